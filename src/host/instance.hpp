@@ -1,0 +1,79 @@
+// The one record per UI instance: the handle given to the host and the UI thread's argument.
+#pragma once
+
+#include "host/write_queue.hpp"
+#include "render/canvas.hpp"
+
+#include <X11/Xlib.h>
+#include <atomic>
+#include <cairo.h>
+#include <cstdint>
+#include <lv2/ui/ui.h>
+#include <pthread.h>
+
+namespace kelvorande {
+
+// Zero-filled at creation (value-initialised). The eight port fields and `quit` are touched from
+// the host's thread without `lock`, so they are only ever accessed through relaxed_load/_store.
+struct UiInstance {
+  Display*             display;
+  Window               window;
+  int32_t              screen;
+  double               scale;
+  cairo_surface_t*     win_surface;
+  cairo_t*             win_cr; // unscaled; only presents the finished frame
+  cairo_surface_t*     img_surface;
+  cairo_t*             img_cr; // scaled to logical units; every element is drawn here
+  LV2UI_Controller     controller;
+  LV2UI_Write_Function write_function;
+  float                threshold_db;
+  float                amount_db;
+  float                attack_ms;
+  float                release_ms;
+  float                keypass;
+  float                key_level;
+  float                out_level;
+  float                gain;
+  float                source_level;
+  float                hist[4][HISTORY_LEN]; // key, gain reduction (dB), source, out
+  int32_t              hist_pos;
+  int32_t              hist_count;
+  int32_t              drag_mode;
+  int32_t              drag_start_y;
+  float                drag_start_value;
+  int32_t              quit;
+  Atom                 wm_delete;
+  Window               parent;
+  pthread_mutex_t      lock;
+  pthread_t            thread;
+  int32_t              thread_started;
+
+  // Beyond the core record: what a safe embedding needs.
+  Colormap   colormap;      // the window's own colormap, so it fits under a parent of any visual
+  int32_t    lock_inited;   // `lock` exists and must be destroyed
+  int32_t    idle_seen;     // the host has called idle at least once (under `lock`)
+  int32_t    cycle_on_host; // the running cycle is the host's idle call (under `lock`)
+  WriteQueue pending;       // writes made on the private thread, delivered by the next idle
+};
+
+// drag_mode codes
+enum DragMode : int32_t {
+  DRAG_NONE      = 0,
+  DRAG_THRESHOLD = 1, // threshold line
+  DRAG_AMOUNT    = 2, // amount line
+  DRAG_KNOB0     = 3, // knob i is DRAG_KNOB0 + i
+};
+
+template<class T>
+inline T relaxed_load(const T& field) noexcept
+{
+  return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+}
+
+template<class T>
+inline void relaxed_store(T& field, T value) noexcept
+{
+  std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+
+} // namespace kelvorande

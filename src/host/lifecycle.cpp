@@ -1,0 +1,142 @@
+#include "host/lifecycle.hpp"
+
+#include "host/features.hpp"
+#include "host/ports.hpp"
+#include "host/scale.hpp"
+#include "host/window.hpp"
+#include "input/event_drain.hpp"
+#include "meters/meter_step.hpp"
+#include "render/draw.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <unistd.h>
+
+namespace kelvorande {
+
+std::atomic<UiInstance*> g_ui{ nullptr };
+ThreadCreateFn           thread_create_fn = pthread_create;
+
+namespace {
+
+// Reverse order of creation; tolerates whatever a failed instantiation did not get to.
+void release_instance(UiInstance* ui) noexcept
+{
+  release_window(*ui);
+  if (ui->lock_inited) {
+    pthread_mutex_destroy(&ui->lock);
+  }
+  UiInstance* self = ui;
+  g_ui.compare_exchange_strong(self, nullptr, std::memory_order_relaxed);
+  delete ui;
+}
+
+} // namespace
+
+// Host thread.
+LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/,
+                            const char* /*plugin_uri*/,
+                            const char* /*bundle_path*/,
+                            LV2UI_Write_Function      write_function,
+                            LV2UI_Controller          controller,
+                            LV2UI_Widget*             widget,
+                            const LV2_Feature* const* features) noexcept
+{
+  auto* ui = new (std::nothrow) UiInstance{};
+  if (ui == nullptr) {
+    return nullptr;
+  }
+  ui->write_function = write_function;
+  ui->controller     = controller;
+  set_parameter_defaults(*ui);
+  ui->parent = find_parent(features);
+
+  const DeviceSize size = parse_scale(std::getenv("KELVORANDE_UI_SCALE"));
+  ui->scale             = size.scale;
+  if (!open_window(*ui, size.width, size.height)) {
+    release_instance(ui);
+    return nullptr;
+  }
+  pthread_mutex_init(&ui->lock, nullptr);
+  ui->lock_inited = 1;
+  g_ui.store(ui, std::memory_order_relaxed);
+  if (widget != nullptr) {
+    *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(ui->window));
+  }
+  XMapWindow(ui->display, ui->window);
+  draw(*ui);
+  // A GTK host asks its own connection about the widget right away: the window must exist on
+  // the server before we return, not sit in our output buffer.
+  XSync(ui->display, False);
+
+  if (thread_create_fn(&ui->thread, nullptr, ui_thread, ui) == 0) {
+    ui->thread_started = 1;
+  }
+  return ui;
+}
+
+// Host thread; no idle call is in progress.
+void ui_cleanup(LV2UI_Handle handle) noexcept
+{
+  if (handle == nullptr) {
+    return;
+  }
+  auto* ui = static_cast<UiInstance*>(handle);
+  pthread_mutex_lock(&ui->lock);
+  relaxed_store(ui->quit, 1);
+  ui->pending.clear(); // the host is done with this UI: queued writes are dropped
+  pthread_mutex_unlock(&ui->lock);
+  if (ui->thread_started) {
+    pthread_join(ui->thread, nullptr);
+  }
+  release_instance(ui);
+}
+
+// Host thread.
+int ui_idle(LV2UI_Handle handle) noexcept
+{
+  UiInstance* ui =
+    handle != nullptr ? static_cast<UiInstance*>(handle) : g_ui.load(std::memory_order_relaxed);
+  if (ui == nullptr) {
+    return 1;
+  }
+  pump_and_draw(*ui, true);
+  return relaxed_load(ui->quit);
+}
+
+// Private UI thread.
+void* ui_thread(void* instance) noexcept
+{
+  auto* ui = static_cast<UiInstance*>(instance);
+  if (relaxed_load(ui->quit) != 0) {
+    return nullptr;
+  }
+  do {
+    pump_and_draw(*ui, false);
+    usleep(16000);
+  } while (relaxed_load(ui->quit) == 0);
+  return nullptr;
+}
+
+// Either thread; holds `lock` for the whole cycle.
+void pump_and_draw(UiInstance& ui, bool on_host_thread) noexcept
+{
+  pthread_mutex_lock(&ui.lock);
+  if (on_host_thread) {
+    ui.idle_seen = 1;
+    deliver_pending_writes(ui); // before anything this cycle writes, so the order holds
+  }
+  if (relaxed_load(ui.quit) != 0) {
+    pthread_mutex_unlock(&ui.lock);
+    return;
+  }
+  ui.cycle_on_host = on_host_thread ? 1 : 0;
+  meter_step(ui);
+  drain_events(ui);
+  draw(ui);
+  ui.cycle_on_host = 0;
+  pthread_mutex_unlock(&ui.lock);
+}
+
+} // namespace kelvorande

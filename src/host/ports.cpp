@@ -1,0 +1,97 @@
+#include "host/ports.hpp"
+
+#include <cstring>
+
+namespace kelvorande {
+
+void set_parameter_defaults(UiInstance& ui) noexcept
+{
+  ui.threshold_db = -24.0f;
+  ui.amount_db    = 15.0f;
+  ui.attack_ms    = 10.0f;
+  ui.release_ms   = 200.0f;
+  ui.keypass      = 0.0f;
+  ui.key_level    = 0.0f;
+  ui.out_level    = 0.0f;
+  ui.gain         = 1.0f;
+}
+
+float* port_field(UiInstance& ui, uint32_t port) noexcept
+{
+  switch (port) {
+    case PORT_THRESHOLD:
+      return &ui.threshold_db;
+    case PORT_AMOUNT:
+      return &ui.amount_db;
+    case PORT_ATTACK:
+      return &ui.attack_ms;
+    case PORT_RELEASE:
+      return &ui.release_ms;
+    case PORT_KEYPASS:
+      return &ui.keypass;
+    case PORT_KEY_LEVEL:
+      return &ui.key_level;
+    case PORT_OUT_LEVEL:
+      return &ui.out_level;
+    case PORT_GAIN:
+      return &ui.gain;
+    default:
+      return nullptr;
+  }
+}
+
+float* knob_field(UiInstance& ui, int knob) noexcept
+{
+  return knob >= 0 && knob < 4 ? port_field(ui, KNOB_PORTS[knob]) : nullptr;
+}
+
+void ui_port_event(LV2UI_Handle handle,
+                   uint32_t     port,
+                   uint32_t     size,
+                   uint32_t /*format*/,
+                   const void* buffer) noexcept
+{
+  // Every format is accepted; only a whole 32-bit value for one of our ports is stored.
+  if (size != 4 || buffer == nullptr || handle == nullptr) {
+    return;
+  }
+  float* field = port_field(*static_cast<UiInstance*>(handle), port);
+  if (field == nullptr) {
+    return;
+  }
+  float value;
+  std::memcpy(&value, buffer, sizeof value);
+  relaxed_store(*field, value);
+}
+
+static void send(const UiInstance& ui, uint32_t port, float value) noexcept
+{
+  // A host without a write function simply never hears of changes.
+  if (ui.write_function != nullptr) {
+    ui.write_function(ui.controller, port, sizeof value, 0, &value);
+  }
+}
+
+void port_write(UiInstance& ui, uint32_t port, float value) noexcept
+{
+  float* field = port_field(ui, port);
+  if (field != nullptr) {
+    relaxed_store(*field, value);
+  }
+  // A host that never idles would never get queued writes; it keeps getting them directly.
+  if (ui.cycle_on_host || !ui.idle_seen) {
+    send(ui, port, value);
+  } else {
+    ui.pending.push(port, value);
+  }
+}
+
+void deliver_pending_writes(UiInstance& ui) noexcept
+{
+  for (int i = 0; i < ui.pending.count; ++i) {
+    send(ui, ui.pending.items[i].port, ui.pending.items[i].value);
+  }
+  ui.pending.clear();
+}
+
+} // namespace kelvorande

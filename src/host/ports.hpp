@@ -1,0 +1,49 @@
+// Control ports 6 to 13: the port map, port event reception and the port write.
+#pragma once
+
+#include "host/instance.hpp"
+
+#include <cstdint>
+
+namespace kelvorande {
+
+inline constexpr uint32_t PORT_THRESHOLD = 6;
+inline constexpr uint32_t PORT_AMOUNT    = 7;
+inline constexpr uint32_t PORT_ATTACK    = 8;
+inline constexpr uint32_t PORT_RELEASE   = 9;
+inline constexpr uint32_t PORT_KEYPASS   = 10;
+inline constexpr uint32_t PORT_KEY_LEVEL = 11;
+inline constexpr uint32_t PORT_OUT_LEVEL = 12;
+inline constexpr uint32_t PORT_GAIN      = 13;
+
+// Knob i writes port KNOB_PORTS[i].
+inline constexpr uint32_t KNOB_PORTS[4] = { PORT_THRESHOLD,
+                                            PORT_AMOUNT,
+                                            PORT_ATTACK,
+                                            PORT_RELEASE };
+
+// threshold -24 dB, amount 15 dB, attack 10 ms, release 200 ms, KeyPass off, levels 0, gain 1.
+void set_parameter_defaults(UiInstance& ui) noexcept;
+
+// The instance field behind a port, or null outside 6..13.
+float* port_field(UiInstance& ui, uint32_t port) noexcept;
+
+// The parameter field of knob i (0..3).
+float* knob_field(UiInstance& ui, int knob) noexcept;
+
+// Host thread; never concurrent with another call for this instance.
+// Stores the value bit for bit without `lock` (relaxed); the next pump cycle draws it.
+void ui_port_event(LV2UI_Handle handle,
+                   uint32_t     port,
+                   uint32_t     size,
+                   uint32_t     format,
+                   const void*  buffer) noexcept;
+
+// Inside a pump cycle, `lock` held. Stores the new value, then hands it to the host: at once when
+// the cycle runs on the host's thread (or the host never idles), else queued for the next idle.
+void port_write(UiInstance& ui, uint32_t port, float value) noexcept;
+
+// Host thread, `lock` held: delivers the queued writes in order.
+void deliver_pending_writes(UiInstance& ui) noexcept;
+
+} // namespace kelvorande

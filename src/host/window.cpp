@@ -1,0 +1,116 @@
+#include "host/window.hpp"
+
+#include "host/x_errors.hpp"
+
+#include <X11/Xlib-xcb.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace kelvorande {
+namespace {
+
+// A checked request on the XCB side of the connection: a bad id comes back to us as an error
+// reply instead of going to any error handler.
+bool window_exists(Display* display, Window window)
+{
+  xcb_connection_t*         conn  = XGetXCBConnection(display);
+  xcb_generic_error_t*      error = nullptr;
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
+    conn, xcb_get_geometry(conn, static_cast<xcb_drawable_t>(window)), &error);
+  const bool ok = reply != nullptr && error == nullptr;
+  std::free(reply);
+  std::free(error);
+  return ok;
+}
+
+} // namespace
+
+bool open_window(UiInstance& ui, int width, int height) noexcept
+{
+  XInitThreads();
+  ui.display = XOpenDisplay(nullptr);
+  if (ui.display == nullptr) {
+    return false;
+  }
+  if (!adopt_display_errors(ui.display)) {
+    XCloseDisplay(ui.display);
+    ui.display = nullptr;
+    return false;
+  }
+  ui.screen = DefaultScreen(ui.display);
+  if (ui.parent != 0 && !window_exists(ui.display, ui.parent)) {
+    return false;
+  }
+
+  // The screen's default visual and depth, but a colormap of our own and a border pixel: without
+  // them XCreateWindow fails with BadMatch under a parent of another visual (GTK with GLX).
+  Visual* visual = DefaultVisual(ui.display, ui.screen);
+  Window  root   = RootWindow(ui.display, ui.screen);
+  ui.colormap    = XCreateColormap(ui.display, root, visual, AllocNone);
+  XSetWindowAttributes attrs{};
+  attrs.colormap     = ui.colormap;
+  attrs.border_pixel = 0;
+  attrs.event_mask =
+    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask | StructureNotifyMask;
+  ui.window = XCreateWindow(ui.display,
+                            ui.parent != 0 ? ui.parent : root,
+                            0,
+                            0,
+                            static_cast<unsigned>(width),
+                            static_cast<unsigned>(height),
+                            0,
+                            DefaultDepth(ui.display, ui.screen),
+                            InputOutput,
+                            visual,
+                            CWColormap | CWBorderPixel | CWEventMask,
+                            &attrs);
+
+  ui.wm_delete = XInternAtom(ui.display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(ui.display, ui.window, &ui.wm_delete, 1);
+
+  // One fixed size: the window manager may not resize it.
+  XSizeHints hints{};
+  hints.flags = PSize | PMinSize | PMaxSize;
+  hints.width = hints.min_width = hints.max_width = width;
+  hints.height = hints.min_height = hints.max_height = height;
+  XSetNormalHints(ui.display, ui.window, &hints);
+
+  ui.win_surface = cairo_xlib_surface_create(ui.display, ui.window, visual, width, height);
+  ui.win_cr      = cairo_create(ui.win_surface);
+  ui.img_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  ui.img_cr      = cairo_create(ui.img_surface);
+  cairo_scale(ui.img_cr, ui.scale, ui.scale);
+  return true;
+}
+
+void release_window(UiInstance& ui) noexcept
+{
+  if (ui.img_cr != nullptr) {
+    cairo_destroy(ui.img_cr);
+  }
+  if (ui.img_surface != nullptr) {
+    cairo_surface_destroy(ui.img_surface);
+  }
+  if (ui.win_cr != nullptr) {
+    cairo_destroy(ui.win_cr);
+  }
+  if (ui.win_surface != nullptr) {
+    cairo_surface_destroy(ui.win_surface);
+  }
+  if (ui.display != nullptr) {
+    if (ui.colormap != 0) {
+      XFreeColormap(ui.display, ui.colormap);
+    }
+    XCloseDisplay(ui.display); // takes the window with it
+    release_display_errors(ui.display);
+  }
+  ui.img_cr      = nullptr;
+  ui.img_surface = nullptr;
+  ui.win_cr      = nullptr;
+  ui.win_surface = nullptr;
+  ui.display     = nullptr;
+}
+
+} // namespace kelvorande

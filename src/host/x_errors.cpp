@@ -1,0 +1,73 @@
+#include "host/x_errors.hpp"
+
+#include <mutex>
+
+namespace kelvorande {
+namespace {
+
+constexpr int MAX_DISPLAYS = 256;
+
+std::mutex    registry_mutex;
+Display*      displays[MAX_DISPLAYS];
+int           display_count = 0;
+XErrorHandler previous      = nullptr;
+
+bool owned(Display* display)
+{
+  for (int i = 0; i < display_count; ++i) {
+    if (displays[i] == display) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Called by Xlib on whichever thread received the error.
+int on_x_error(Display* display, XErrorEvent* event)
+{
+  XErrorHandler chain = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(registry_mutex);
+    if (owned(display)) {
+      return 0; // our own request failed: the step is skipped, the host lives on
+    }
+    chain = previous;
+  }
+  return chain != nullptr ? chain(display, event) : 0;
+}
+
+} // namespace
+
+bool adopt_display_errors(Display* display) noexcept
+{
+  std::lock_guard<std::mutex> guard(registry_mutex);
+  if (display_count == MAX_DISPLAYS) {
+    return false;
+  }
+  if (display_count == 0) {
+    previous = XSetErrorHandler(on_x_error);
+  }
+  displays[display_count++] = display;
+  return true;
+}
+
+void release_display_errors(Display* display) noexcept
+{
+  std::lock_guard<std::mutex> guard(registry_mutex);
+  bool                        removed = false;
+  for (int i = 0; i < display_count && !removed; ++i) {
+    if (displays[i] == display) {
+      displays[i] = displays[--display_count];
+      removed     = true;
+    }
+  }
+  if (removed && display_count == 0) {
+    XErrorHandler current = XSetErrorHandler(previous);
+    if (current != on_x_error) {
+      XSetErrorHandler(current); // someone replaced ours meanwhile: theirs stays
+    }
+    previous = nullptr;
+  }
+}
+
+} // namespace kelvorande

@@ -1,0 +1,7 @@
+#include "meters/meter_step.hpp"
+
+namespace kelvorande {
+
+void meter_step(UiInstance& /*ui*/, const char* /*path*/) noexcept {}
+
+} // namespace kelvorande

@@ -1,0 +1,109 @@
+// Design canvas: the 900 x 460 logical layout, the value-to-position mappings and the palette.
+// Drawing and hit testing both use these, so a line or knob is grabbed exactly where it is drawn.
+#pragma once
+
+#include <cmath>
+
+namespace kelvorande {
+
+inline constexpr double CANVAS_W = 900.0;
+inline constexpr double CANVAS_H = 460.0;
+
+// Plot area of the graph: x 46..760, y 16..352.
+inline constexpr double PLOT_X      = 46.0;
+inline constexpr double PLOT_Y      = 16.0;
+inline constexpr double PLOT_W      = 714.0;
+inline constexpr double PLOT_H      = 336.0;
+inline constexpr double PLOT_RIGHT  = PLOT_X + PLOT_W; // 760
+inline constexpr double PLOT_BOTTOM = PLOT_Y + PLOT_H; // 352
+
+inline constexpr double DB_MIN = -72.0; // bottom of the level axis
+inline constexpr double GR_MAX = 48.0;  // top of the gain-reduction axis
+// The gain-reduction scale uses the bottom 40 % of the plot height (134.4 units).
+inline constexpr double GR_SPAN = PLOT_H * 0.4;
+
+// Control panel and the KeyPass button.
+inline constexpr double PANEL_X  = 772.0;
+inline constexpr double PANEL_Y  = 16.0;
+inline constexpr double PANEL_W  = 116.0;
+inline constexpr double PANEL_H  = 336.0;
+inline constexpr double BUTTON_X = 804.0;
+inline constexpr double BUTTON_Y = 201.0;
+inline constexpr double BUTTON_W = 56.0;
+inline constexpr double BUTTON_H = 26.0;
+
+// Meter bar tracks share the plot's horizontal extent.
+inline constexpr double KEY_BAR_Y = 366.0;
+inline constexpr double OUT_BAR_Y = 392.0;
+inline constexpr double GR_BAR_Y  = 418.0;
+inline constexpr double BAR_H     = 18.0;
+inline constexpr double GR_BAR_H  = 10.0;
+
+// Knobs: knob i sits at (KNOB_CX[i & 1], KNOB_CY[i >> 1]).
+inline constexpr int         KNOB_COUNT  = 4;
+inline constexpr double      KNOB_CX[2]  = { 802.0, 862.0 };
+inline constexpr double      KNOB_CY[2]  = { 62.0, 148.0 };
+inline constexpr double      KNOB_RADIUS = 19.0;
+inline constexpr double      KNOB_HIT_R2 = 529.0; // a press within 23 units grabs the knob
+inline constexpr const char* knob_names[KNOB_COUNT] = { "Threshold",
+                                                        "Amount",
+                                                        "Attack",
+                                                        "Release" };
+
+inline constexpr int HISTORY_LEN = 600;
+
+// Level in dB to y on the level axis: 0 dB at the top edge, -72 dB at the bottom.
+// NaN has no place on the axis; it lands on the bottom edge like silence.
+inline double db_to_y(double db) noexcept
+{
+  if (std::isnan(db) || db < DB_MIN) {
+    return PLOT_BOTTOM;
+  }
+  if (db > 0.0) {
+    return PLOT_Y;
+  }
+  return (0.0 - db) / 72.0 * PLOT_H + PLOT_Y;
+}
+
+// Gain reduction in dB to y: 0 dB at the bottom edge, 48 dB at 217.6. NaN counts as no reduction.
+inline double gr_to_y(double gr) noexcept
+{
+  if (std::isnan(gr) || gr < 0.0) {
+    return PLOT_BOTTOM;
+  }
+  if (gr > GR_MAX) {
+    return PLOT_BOTTOM - PLOT_H * 0.4; // 217.6
+  }
+  return PLOT_BOTTOM - gr / 48.0 * PLOT_H * 0.4;
+}
+
+// History sample i of n (0 = oldest) to x; the newest stands at the right edge and 600 samples span
+// 599 intervals, so a full history starts exactly at the left edge.
+inline constexpr double SAMPLE_DX = PLOT_W / 599.0;
+inline double           sample_to_x(int i, int n) noexcept
+{
+  return PLOT_RIGHT - static_cast<double>(n - 1 - i) * SAMPLE_DX;
+}
+
+struct Rgb {
+  double r, g, b;
+};
+
+inline constexpr Rgb COL_BACKGROUND{ 0.125, 0.125, 0.145 };
+inline constexpr Rgb COL_PANEL{ 0.15, 0.15, 0.175 };
+inline constexpr Rgb COL_GRID{ 0.2, 0.2, 0.235 };
+inline constexpr Rgb COL_TEXT{ 0.72, 0.72, 0.76 };
+inline constexpr Rgb COL_GR_SCALE{ 0.55, 0.55, 0.62 };
+inline constexpr Rgb COL_KEY{ 0.3, 0.79, 0.94 };
+inline constexpr Rgb COL_SOURCE{ 0.88, 0.36, 0.6 };
+inline constexpr Rgb COL_OUT{ 0.91, 0.91, 0.94 };
+inline constexpr Rgb COL_THRESHOLD{ 0.88, 0.56, 0.2 };
+inline constexpr Rgb COL_GR{ 0.85, 0.32, 0.32 };
+inline constexpr Rgb COL_AMOUNT{ 0.91, 0.76, 0.23 };
+inline constexpr Rgb COL_WELL{ 0.1, 0.1, 0.12 };
+inline constexpr Rgb COL_RIM{ 0.28, 0.28, 0.33 };
+inline constexpr Rgb COL_HIGHLIGHT{ 0.88, 0.88, 0.91 };
+inline constexpr Rgb COL_KEYPASS_ON{ 0.2, 0.55, 0.26 };
+inline constexpr Rgb COL_BAR_OUTLINE{ 0.24, 0.24, 0.28 };
+
+} // namespace kelvorande

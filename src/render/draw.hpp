@@ -1,0 +1,18 @@
+// One frame: composed off screen in full, then presented in one paint.
+#pragma once
+
+#include "host/instance.hpp"
+
+namespace kelvorande {
+
+// Renders the whole frame into img_cr (needs only img_surface and img_cr, so tests can draw
+// without X).
+void render_frame(UiInstance& ui) noexcept;
+
+// Copies the finished image onto the window, pixel for pixel.
+void present(UiInstance& ui) noexcept;
+
+// render_frame, then present.
+void draw(UiInstance& ui) noexcept;
+
+} // namespace kelvorande

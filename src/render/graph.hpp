@@ -1,0 +1,10 @@
+// The graph panel: the frame's first phase.
+#pragma once
+
+#include "host/instance.hpp"
+
+namespace kelvorande {
+
+void draw_graph_panel(UiInstance& ui) noexcept;
+
+} // namespace kelvorande

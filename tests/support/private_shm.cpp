@@ -1,0 +1,30 @@
+#include "private_shm.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+
+namespace kelvorande::test {
+
+bool enter_private_shm(std::string* why)
+{
+  static int         state = 0; // 0 not tried, 1 done, -1 failed
+  static std::string reason;
+  if (state == 0) {
+    state = -1;
+    if (unshare(CLONE_NEWNS) != 0) {
+      reason = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+    } else if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      reason = std::string("making / private: ") + std::strerror(errno);
+    } else if (mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") != 0) {
+      reason = std::string("tmpfs on /dev/shm: ") + std::strerror(errno);
+    } else {
+      state = 1;
+    }
+  }
+  *why = reason;
+  return state == 1;
+}
+
+} // namespace kelvorande::test

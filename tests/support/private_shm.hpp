@@ -1,0 +1,21 @@
+// Tests that touch the machine-wide meter file run in a mount namespace of their own, with a
+// fresh tmpfs on /dev/shm, so parallel runs never see each other's file.
+#pragma once
+
+#include <string>
+
+namespace kelvorande::test {
+
+// Call before any thread starts. False (with the reason) where it is not allowed (not root).
+bool enter_private_shm(std::string* why);
+
+// Skips the current test unless the process has its private /dev/shm.
+#define REQUIRE_PRIVATE_SHM()                               \
+  do {                                                      \
+    std::string why_;                                       \
+    if (!::kelvorande::test::enter_private_shm(&why_)) {    \
+      GTEST_SKIP() << "needs a private /dev/shm: " << why_; \
+    }                                                       \
+  } while (0)
+
+} // namespace kelvorande::test

@@ -1,0 +1,154 @@
+// Tests the host-facing logic that needs no X server: the scale setting, the feature walk, port
+// event reception, the extension data and the write queue's compaction.
+#include "fake_host.hpp"
+#include "host/features.hpp"
+#include "host/instance.hpp"
+#include "host/ports.hpp"
+#include "host/scale.hpp"
+#include "host/write_queue.hpp"
+
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace kelvorande;
+
+TEST(Scale, ParsesTheSettingAsTheTableSays)
+{
+  struct Row {
+    const char* text;
+    double      scale;
+    int         w, h;
+  };
+  const Row rows[] = {
+    { nullptr, 2.0, 1800, 920 }, { "1", 1.0, 900, 460 },       { "1.5", 1.5, 1350, 690 },
+    { "0.3", 0.3, 270, 138 },    { "1.25", 1.25, 1125, 575 },  { "1.5abc", 1.5, 1350, 690 },
+    { "0.25", 2.0, 1800, 920 },  { "0", 2.0, 1800, 920 },      { "-1", 2.0, 1800, 920 },
+    { "abc", 2.0, 1800, 920 },   { "", 2.0, 1800, 920 },       { "8", 8.0, 7200, 3680 },
+    { "9", 8.0, 7200, 3680 },    { "1e300", 8.0, 7200, 3680 }, { "inf", 2.0, 1800, 920 },
+    { "nan", 2.0, 1800, 920 },   { "-inf", 2.0, 1800, 920 },   { "0.2500001", 0.2500001, 225, 115 },
+  };
+  for (const Row& row : rows) {
+    const DeviceSize s = parse_scale(row.text);
+    EXPECT_EQ(s.scale, row.scale) << (row.text ? row.text : "(unset)");
+    EXPECT_EQ(s.width, row.w) << (row.text ? row.text : "(unset)");
+    EXPECT_EQ(s.height, row.h) << (row.text ? row.text : "(unset)");
+  }
+}
+
+TEST(Features, ParentIsTheLastEntryWithData)
+{
+  auto parent_of = [](test::Features& f) { return find_parent(f.get()); };
+  EXPECT_EQ(find_parent(nullptr), 0u);
+  test::Features none;
+  EXPECT_EQ(parent_of(none), 0u);
+  test::Features other;
+  other.add("urn:other", reinterpret_cast<void*>(5));
+  EXPECT_EQ(parent_of(other), 0u);
+  test::Features two;
+  two.parent(0x111).parent(0x222);
+  EXPECT_EQ(parent_of(two), 0x222u);
+  test::Features later_null;
+  later_null.parent(0x111).add(LV2_UI__parent, nullptr);
+  EXPECT_EQ(parent_of(later_null), 0x111u);
+  test::Features null_uri;
+  null_uri.add(nullptr, reinterpret_cast<void*>(7)).parent(0x333);
+  EXPECT_EQ(parent_of(null_uri), 0x333u);
+}
+
+namespace {
+struct PortEvents : ::testing::Test {
+  UiInstance ui{};
+  void       SetUp() override { set_parameter_defaults(ui); }
+  void       send(uint32_t port, uint32_t size, uint32_t format, const void* buf, void* h = nullptr)
+  {
+    ui_port_event(h != nullptr ? h : &ui, port, size, format, buf);
+  }
+  std::vector<float> ports()
+  {
+    std::vector<float> v;
+    for (uint32_t p = 6; p <= 13; ++p) {
+      v.push_back(*port_field(ui, p));
+    }
+    return v;
+  }
+};
+} // namespace
+
+TEST_F(PortEvents, EachPortReachesItsOwnFieldOnly)
+{
+  const std::vector<float> defaults = { -24, 15, 10, 200, 0, 0, 0, 1 };
+  EXPECT_EQ(ports(), defaults);
+  for (uint32_t port = 6; port <= 13; ++port) {
+    SetUp();
+    const float value = 100.0f + static_cast<float>(port);
+    send(port, 4, 0, &value);
+    std::vector<float> expected = defaults;
+    expected[port - 6]          = value;
+    EXPECT_EQ(ports(), expected) << "port " << port;
+  }
+}
+
+TEST_F(PortEvents, MalformedEventsChangeNothing)
+{
+  const double wide  = 3.0;
+  const float  value = 3.0f;
+  send(6, 8, 0, &wide);
+  send(6, 4, 0, nullptr);
+  send(5, 4, 0, &value);
+  send(14, 4, 0, &value);
+  ui_port_event(nullptr, 6, 4, 0, &value);
+  EXPECT_EQ(ports(), (std::vector<float>{ -24, 15, 10, 200, 0, 0, 0, 1 }));
+}
+
+TEST_F(PortEvents, StoredBitForBitWhateverTheFormat)
+{
+  const float plus_ten = 10.0f;
+  send(6, 4, 1, &plus_ten);
+  EXPECT_EQ(ui.threshold_db, 10.0f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  send(13, 4, 0, &nan);
+  EXPECT_TRUE(std::isnan(ui.gain));
+}
+
+TEST(ExtensionData, OnlyTheIdleInterface)
+{
+  test::UiModule module;
+  ASSERT_NE(module.idle, nullptr);
+  EXPECT_NE(module.idle->idle, nullptr);
+  EXPECT_EQ(module.descriptor->extension_data(nullptr), nullptr);
+  EXPECT_EQ(module.descriptor->extension_data(LV2_UI__idleInterface "x"), nullptr);
+  EXPECT_EQ(module.descriptor->extension_data(LV2_UI__showInterface), nullptr);
+  EXPECT_EQ(module.descriptor->extension_data(LV2_UI__resize), nullptr);
+  EXPECT_STREQ(module.descriptor->URI, "urn:kelvorande-lv2:ui");
+}
+
+TEST(Descriptor, OnlyIndexZero)
+{
+  test::UiModule module;
+  using Entry = const LV2UI_Descriptor* (*)(uint32_t);
+  auto entry  = reinterpret_cast<Entry>(dlsym(module.library, "lv2ui_descriptor"));
+  EXPECT_EQ(entry(0), module.descriptor);
+  EXPECT_EQ(entry(1), nullptr);
+}
+
+TEST(WriteQueue, KeepsOrderAndCompactsToTheNewestOfEachPort)
+{
+  WriteQueue q{};
+  for (int i = 0; i < WriteQueue::CAPACITY; ++i) {
+    q.push(static_cast<uint32_t>(6 + i % 3), static_cast<float>(i));
+  }
+  ASSERT_EQ(q.count, WriteQueue::CAPACITY);
+  EXPECT_EQ(q.items[0].value, 0.0f);
+  q.push(10, -1.0f); // full: compacted first, then appended
+  ASSERT_EQ(q.count, 4);
+  const int last = WriteQueue::CAPACITY - 1; // 255 -> port 6
+  EXPECT_EQ(q.items[0].port, 7u);
+  EXPECT_EQ(q.items[0].value, static_cast<float>(last - 2));
+  EXPECT_EQ(q.items[1].port, 8u);
+  EXPECT_EQ(q.items[2].port, 6u);
+  EXPECT_EQ(q.items[2].value, static_cast<float>(last));
+  EXPECT_EQ(q.items[3].port, 10u);
+}
