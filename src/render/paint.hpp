@@ -1,0 +1,21 @@
+// Colour and text helpers shared by the graph and the control panel: every element sets its own
+// colour and font just before it draws, so these are called right at the point of drawing.
+#pragma once
+
+#include "render/canvas.hpp"
+
+#include <cairo.h>
+
+namespace kelvorande {
+
+// Opaque source colour.
+void set_colour(cairo_t* cr, Rgb colour) noexcept;
+
+// Translucent source colour.
+void set_colour(cairo_t* cr, Rgb colour, double alpha) noexcept;
+
+// Text in "Sans", normal slant and weight, of the given size and colour, its baseline starting
+// at (x, y).
+void draw_text(cairo_t* cr, const char* text, double x, double y, double size, Rgb colour) noexcept;
+
+} // namespace kelvorande
