@@ -81,7 +81,7 @@ HostedUi::HostedUi(const UiModule&           module,
                    LV2UI_Widget*             widget)
   : module_(module)
 {
-  LV2UI_Widget w = nullptr;
+  LV2UI_Widget w = widget != nullptr ? *widget : nullptr; // untouched when instantiation fails
   handle_        = module.descriptor->instantiate(module.descriptor,
                                            "urn:kelvorande-lv2:ducker",
                                            "/nonexistent/",

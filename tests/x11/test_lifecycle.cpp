@@ -1,0 +1,335 @@
+// Tests instantiation, idle and cleanup through the ABI, as a host would, with real windows.
+#include <gtest/gtest.h>
+
+#include "fake_host.hpp"
+#include "host/lifecycle.hpp"
+#include "xvfb.hpp"
+
+#include <X11/Xlib-xcb.h>
+#include <X11/Xutil.h>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <memory>
+#include <string>
+#include <xcb/xcb.h>
+
+using namespace kelvorande;
+using namespace kelvorande::test;
+
+namespace {
+
+int count_entries(const char* dir)
+{
+  int  n = 0;
+  DIR* d = opendir(dir);
+  while (d != nullptr && readdir(d) != nullptr) {
+    ++n;
+  }
+  if (d != nullptr) {
+    closedir(d);
+  }
+  return n;
+}
+
+// The test's own connection, like the host's, to look at what the UI made.
+struct Lifecycle : ::testing::Test {
+  Display* dpy = nullptr;
+  UiModule module;
+
+  void SetUp() override
+  {
+    unsetenv("KELVORANDE_UI_SCALE");
+    dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+  }
+  void TearDown() override
+  {
+    unsetenv("KELVORANDE_UI_SCALE");
+    if (dpy != nullptr) {
+      XCloseDisplay(dpy);
+    }
+  }
+
+  Window parent_of(Window w)
+  {
+    Window       root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    XQueryTree(dpy, w, &root, &parent, &children, &n);
+    if (children != nullptr) {
+      XFree(children);
+    }
+    return parent;
+  }
+
+  // Asks through XCB so that a missing window is an answer, not an error.
+  bool exists(Window w)
+  {
+    xcb_connection_t*         c   = XGetXCBConnection(dpy);
+    xcb_generic_error_t*      err = nullptr;
+    xcb_get_geometry_reply_t* r   = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), &err);
+    const bool                ok  = r != nullptr;
+    free(r);
+    free(err);
+    return ok;
+  }
+
+  void close_request(Window w)
+  {
+    XEvent e{};
+    e.xclient.type         = ClientMessage;
+    e.xclient.window       = w;
+    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    e.xclient.format       = 32;
+    e.xclient.data.l[0]    = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    XSendEvent(dpy, w, False, NoEventMask, &e);
+    XSync(dpy, False);
+  }
+};
+
+} // namespace
+
+TEST_F(Lifecycle, WindowSizeAndFixedHintsFollowTheScale)
+{
+  struct Row {
+    const char* scale;
+    int         w, h;
+  };
+  for (const Row& row : { Row{ nullptr, 1800, 920 },
+                          Row{ "1", 900, 460 },
+                          Row{ "1.5", 1350, 690 },
+                          Row{ "0.3", 270, 138 } }) {
+    if (row.scale != nullptr) {
+      setenv("KELVORANDE_UI_SCALE", row.scale, 1);
+    }
+    HostedUi ui(module, nullptr, nullptr);
+    ASSERT_NE(ui.handle(), nullptr);
+    XWindowAttributes attrs;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, ui.window(), &attrs));
+    EXPECT_EQ(attrs.width, row.w);
+    EXPECT_EQ(attrs.height, row.h);
+    EXPECT_EQ(attrs.map_state, IsViewable);
+    XSizeHints hints{};
+    long       supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(dpy, ui.window(), &hints, &supplied));
+    EXPECT_EQ(hints.flags & (PSize | PMinSize | PMaxSize), PSize | PMinSize | PMaxSize);
+    EXPECT_EQ(hints.min_width, row.w);
+    EXPECT_EQ(hints.max_width, row.w);
+    EXPECT_EQ(hints.min_height, row.h);
+    EXPECT_EQ(hints.max_height, row.h);
+    EXPECT_EQ(ui.idle(), 0);
+  }
+}
+
+TEST_F(Lifecycle, ChildOfTheGivenParentOrOfTheRoot)
+{
+  HostedUi top(module, nullptr, nullptr);
+  EXPECT_EQ(parent_of(top.window()), DefaultRootWindow(dpy));
+
+  Window host_window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1900, 1000, 0, 0, 0);
+  XSync(dpy, False);
+  Features features;
+  features.add("urn:unrelated", nullptr).parent(host_window);
+  HostedUi embedded(module, nullptr, features.get());
+  ASSERT_NE(embedded.handle(), nullptr);
+  EXPECT_EQ(parent_of(embedded.window()), host_window);
+}
+
+// GTK on a server with GLX hands out parents whose visual is not the screen's default.
+TEST_F(Lifecycle, FitsUnderAParentOfAnotherVisual)
+{
+  XVisualInfo tmpl{};
+  tmpl.screen          = DefaultScreen(dpy);
+  int          n       = 0;
+  XVisualInfo* visuals = XGetVisualInfo(dpy, VisualScreenMask, &tmpl, &n);
+  Visual*      def     = DefaultVisual(dpy, DefaultScreen(dpy));
+  XVisualInfo* other   = nullptr;
+  for (int i = 0; i < n && other == nullptr; ++i) {
+    if (visuals[i].visual != def && (visuals[i].c_class == TrueColor)) {
+      other = &visuals[i];
+    }
+  }
+  if (other == nullptr) {
+    XFree(visuals);
+    GTEST_SKIP() << "this X server offers only its default visual";
+  }
+  XSetWindowAttributes attrs{};
+  attrs.colormap     = XCreateColormap(dpy, DefaultRootWindow(dpy), other->visual, AllocNone);
+  attrs.border_pixel = 0;
+  Window parent      = XCreateWindow(dpy,
+                                DefaultRootWindow(dpy),
+                                0,
+                                0,
+                                1900,
+                                1000,
+                                0,
+                                other->depth,
+                                InputOutput,
+                                other->visual,
+                                CWColormap | CWBorderPixel,
+                                &attrs);
+  XMapWindow(dpy, parent);
+  XSync(dpy, False);
+  XFree(visuals);
+
+  Features features;
+  features.parent(parent);
+  HostedUi ui(module, nullptr, features.get());
+  ASSERT_NE(ui.handle(), nullptr);
+  ASSERT_TRUE(exists(ui.window()));
+  EXPECT_EQ(parent_of(ui.window()), parent);
+  EXPECT_EQ(ui.idle(), 0);
+}
+
+TEST_F(Lifecycle, InvalidParentGivesNullAndLeavesNothingOpen)
+{
+  Window bogus = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(dpy, bogus);
+  XSync(dpy, False);
+  const int fds_before = count_entries("/proc/self/fd");
+  Features  features;
+  features.parent(bogus);
+  LV2UI_Widget widget = reinterpret_cast<LV2UI_Widget>(0x1234);
+  HostedUi     ui(module, nullptr, features.get(), &widget);
+  EXPECT_EQ(ui.handle(), nullptr);
+  EXPECT_EQ(widget, reinterpret_cast<LV2UI_Widget>(0x1234));
+  EXPECT_EQ(count_entries("/proc/self/fd"), fds_before);
+}
+
+TEST_F(Lifecycle, NoDisplayGivesNullAndLeavesTheWidgetAlone)
+{
+  const std::string display = getenv("DISPLAY");
+  setenv("DISPLAY", ":59999", 1);
+  LV2UI_Widget widget = reinterpret_cast<LV2UI_Widget>(0x1234);
+  HostedUi     ui(module, nullptr, nullptr, &widget);
+  setenv("DISPLAY", display.c_str(), 1);
+  EXPECT_EQ(ui.handle(), nullptr);
+  EXPECT_EQ(widget, reinterpret_cast<LV2UI_Widget>(0x1234));
+}
+
+TEST_F(Lifecycle, NullHandleServesTheNewestInstance)
+{
+  EXPECT_EQ(module.idle->idle(nullptr), 1);
+  auto older = std::make_unique<HostedUi>(module, nullptr, nullptr);
+  auto newer = std::make_unique<HostedUi>(module, nullptr, nullptr);
+  EXPECT_EQ(module.idle->idle(nullptr), 0);
+
+  // Closing the newer one shows through the null handle; the older one still runs.
+  close_request(newer->window());
+  EXPECT_TRUE(idle_until(*newer, [&] { return module.idle->idle(nullptr) == 1; }));
+  EXPECT_EQ(older->idle(), 0);
+
+  newer.reset();
+  EXPECT_EQ(module.idle->idle(nullptr), 1); // the older one lives, but is not the newest
+  older.reset();
+  EXPECT_EQ(module.idle->idle(nullptr), 1);
+
+  auto a = std::make_unique<HostedUi>(module, nullptr, nullptr);
+  auto b = std::make_unique<HostedUi>(module, nullptr, nullptr);
+  a.reset(); // releasing an older one leaves the pointer on the newest
+  EXPECT_EQ(module.idle->idle(nullptr), 0);
+}
+
+TEST_F(Lifecycle, CloseRequestEndsTheUiAndCleanupStillCompletes)
+{
+  const int threads_before = count_entries("/proc/self/task");
+  {
+    HostedUi ui(module, nullptr, nullptr);
+    EXPECT_EQ(count_entries("/proc/self/task"), threads_before + 1);
+    close_request(ui.window());
+    int result = 0;
+    for (int i = 0; i < 300 && result == 0; ++i) {
+      result = ui.idle();
+    }
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ui.idle(), 1);
+  }
+  EXPECT_EQ(count_entries("/proc/self/task"), threads_before); // the UI thread was joined
+}
+
+TEST_F(Lifecycle, PortEventsNeverWrite)
+{
+  WriteRecorder recorder;
+  HostedUi      ui(module, &recorder, nullptr);
+  for (uint32_t port = 0; port < 20; ++port) {
+    ui.port_event(port, 0.75f);
+  }
+  for (int i = 0; i < 5; ++i) {
+    ui.idle();
+  }
+  EXPECT_TRUE(recorder.writes().empty());
+}
+
+TEST_F(Lifecycle, HostWithoutWriteFunctionRunsNormally)
+{
+  HostedUi ui(module, nullptr, nullptr);
+  ui.port_event(6, -10.0f);
+  EXPECT_EQ(ui.idle(), 0);
+}
+
+TEST_F(Lifecycle, ParentDestroyedBeforeCleanupDoesNotEndTheHost)
+{
+  Window parent = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1900, 1000, 0, 0, 0);
+  XSync(dpy, False);
+  Features features;
+  features.parent(parent);
+  HostedUi ui(module, nullptr, features.get());
+  ASSERT_NE(ui.handle(), nullptr);
+  XDestroyWindow(dpy, parent);
+  XSync(dpy, False);
+  for (int i = 0; i < 10; ++i) {
+    ui.idle(); // draws into a window that no longer exists
+  }
+  ui.release();
+  SUCCEED();
+}
+
+namespace {
+int host_errors = 0;
+int host_handler(Display*, XErrorEvent*)
+{
+  ++host_errors;
+  return 0;
+}
+} // namespace
+
+TEST_F(Lifecycle, ForeignErrorsReachTheHostsHandlerWhichIsRestoredAfterwards)
+{
+  XSetErrorHandler(host_handler);
+  {
+    HostedUi ui(module, nullptr, nullptr);
+    ASSERT_NE(ui.handle(), nullptr);
+    host_errors = 0;
+    XMapWindow(dpy, 0x7fffff0); // the host's own bad request
+    XSync(dpy, False);
+    EXPECT_EQ(host_errors, 1);
+  }
+  EXPECT_EQ(XSetErrorHandler(nullptr), host_handler);
+}
+
+namespace {
+int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+  return EAGAIN;
+}
+} // namespace
+
+// Drives the library's own code directly (linked in), to make the thread start fail.
+TEST_F(Lifecycle, WithoutItsThreadTheUiStillWorksThroughIdle)
+{
+  const int threads_before = count_entries("/proc/self/task");
+  thread_create_fn         = refuse_thread;
+  LV2UI_Widget widget      = nullptr;
+  auto*        handle =
+    static_cast<UiInstance*>(ui_instantiate(nullptr, "", "", nullptr, nullptr, &widget, nullptr));
+  thread_create_fn = pthread_create;
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->thread_started, 0);
+  EXPECT_EQ(count_entries("/proc/self/task"), threads_before);
+  EXPECT_EQ(ui_idle(handle), 0);
+  // With no thread of its own, the host's call that drains the close request already answers 1.
+  close_request(static_cast<Window>(reinterpret_cast<uintptr_t>(widget)));
+  EXPECT_EQ(ui_idle(handle), 1);
+  EXPECT_EQ(ui_idle(handle), 1);
+  ui_cleanup(handle);
+}
