@@ -1,0 +1,161 @@
+// The preview: loads the UI as a host does, shows it in a top-level window, idles it about 30
+// times a second and prints every port write it receives.
+#include "screenshot.hpp"
+#include "ui_host.hpp"
+#include "xvfb_server.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+using namespace kelvorande;
+
+namespace {
+
+struct Options {
+  double      seconds = -1; // < 0: until the window is closed
+  std::string screenshot;
+  std::string scale;
+  std::string ui_module = KELVORANDE_BUILD_BUNDLE "/kelvorande_ui.so";
+  bool        quiet     = false;
+};
+
+void usage()
+{
+  std::puts(
+    "usage: kelvorande-preview [--seconds N] [--screenshot FILE.png] [--scale S] [--ui MODULE.so]"
+    " [--quiet]\n"
+    "  --seconds N          end after N seconds (default: when the window is closed)\n"
+    "  --screenshot FILE    save the window as a PNG and end (headless: starts its own Xvfb)\n"
+    "  --scale S            UI scale factor (sets KELVORANDE_UI_SCALE; default 2)\n"
+    "  --ui MODULE.so       the UI module to load (default: the build tree's bundle)\n"
+    "  --quiet              do not print port writes");
+}
+
+bool parse(int argc, char** argv, Options* o)
+{
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg  = argv[i];
+    const bool        more = i + 1 < argc;
+    if (arg == "--seconds" && more) {
+      o->seconds = std::strtod(argv[++i], nullptr);
+    } else if (arg == "--screenshot" && more) {
+      o->screenshot = argv[++i];
+    } else if (arg == "--scale" && more) {
+      o->scale = argv[++i];
+    } else if (arg == "--ui" && more) {
+      o->ui_module = argv[++i];
+    } else if (arg == "--quiet") {
+      o->quiet = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct WriteLog {
+  bool quiet  = false;
+  long writes = 0;
+};
+
+void print_write(LV2UI_Controller controller,
+                 uint32_t         port,
+                 uint32_t         size,
+                 uint32_t /*format*/,
+                 const void* buffer)
+{
+  auto* log = static_cast<WriteLog*>(controller);
+  ++log->writes;
+  float value = 0;
+  if (size == sizeof value) {
+    std::memcpy(&value, buffer, sizeof value);
+  }
+  if (!log->quiet) {
+    std::printf("port %u <- %g\n", port, static_cast<double>(value));
+    std::fflush(stdout);
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  Options options;
+  if (!parse(argc, argv, &options)) {
+    usage();
+    return 2;
+  }
+  if (!options.scale.empty()) {
+    setenv("KELVORANDE_UI_SCALE", options.scale.c_str(), 1);
+  }
+
+  XvfbServer  xvfb;
+  std::string why;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    if (options.screenshot.empty() && options.seconds < 0) {
+      std::fputs("kelvorande-preview: no X display. Run it on a desktop (DISPLAY set), or render "
+                 "headless with --screenshot FILE.png.\n",
+                 stderr);
+      return 2;
+    }
+    // Room for the window at any scale the UI accepts.
+    const double s =
+      options.scale.empty() ? 2.0 : std::fmax(2.0, std::strtod(options.scale.c_str(), nullptr));
+    const int w = static_cast<int>(std::fmin(900 * s + 64, 16384));
+    const int h = static_cast<int>(std::fmin(460 * s + 64, 16384));
+    if (!xvfb.start(w, h, &why)) {
+      std::fprintf(stderr, "kelvorande-preview: %s\n", why.c_str());
+      return 1;
+    }
+  }
+  if (!options.screenshot.empty() && options.seconds < 0) {
+    options.seconds = 1.0;
+  }
+
+  WriteLog log;
+  log.quiet = options.quiet;
+  UiHost ui;
+  if (!ui.open(options.ui_module, print_write, &log, &why)) {
+    std::fprintf(stderr, "kelvorande-preview: %s\n", why.c_str());
+    return 1;
+  }
+
+  using clock       = std::chrono::steady_clock;
+  const auto start  = clock::now();
+  const auto period = std::chrono::microseconds(33333); // about 30 idle calls a second
+  long       idles  = 0;
+  bool       open   = true;
+  auto       next   = start;
+  while (open) {
+    open = ui.idle();
+    ++idles;
+    const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
+    if (options.seconds >= 0 && elapsed >= options.seconds) {
+      break;
+    }
+    next += period;
+    std::this_thread::sleep_until(next);
+  }
+
+  int status = 0;
+  if (!options.screenshot.empty()) {
+    if (save_window_png(ui.window(), options.screenshot, &why)) {
+      std::printf("saved %s\n", options.screenshot.c_str());
+    } else {
+      std::fprintf(stderr, "kelvorande-preview: %s\n", why.c_str());
+      status = 1;
+    }
+  }
+  ui.close();
+  std::printf("preview: %ld idle calls, %ld port writes, %s\n",
+              idles,
+              log.writes,
+              open ? "time up" : "window closed");
+  return status;
+}

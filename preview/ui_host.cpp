@@ -1,0 +1,68 @@
+#include "ui_host.hpp"
+
+#include <cstdint>
+#include <dlfcn.h>
+
+namespace kelvorande {
+
+UiHost::~UiHost()
+{
+  close();
+}
+
+bool UiHost::open(const std::string&   module_path,
+                  LV2UI_Write_Function write,
+                  LV2UI_Controller     controller,
+                  std::string*         why)
+{
+  library_ = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library_ == nullptr) {
+    *why = dlerror();
+    return false;
+  }
+  using Entry = const LV2UI_Descriptor* (*)(uint32_t);
+  auto entry  = reinterpret_cast<Entry>(dlsym(library_, "lv2ui_descriptor"));
+  descriptor_ = entry != nullptr ? entry(0) : nullptr;
+  if (descriptor_ == nullptr) {
+    *why = module_path + " has no UI descriptor";
+    return false;
+  }
+  idle_iface_ =
+    static_cast<const LV2UI_Idle_Interface*>(descriptor_->extension_data(LV2_UI__idleInterface));
+  LV2UI_Widget       widget     = nullptr;
+  const LV2_Feature* features[] = { nullptr };
+  handle_                       = descriptor_->instantiate(
+    descriptor_, "urn:kelvorande-lv2:ducker", "", write, controller, &widget, features);
+  if (handle_ == nullptr) {
+    *why = "the UI could not be created (no X display?)";
+    return false;
+  }
+  window_ = static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
+  return true;
+}
+
+void UiHost::close()
+{
+  if (handle_ != nullptr) {
+    descriptor_->cleanup(handle_);
+    handle_ = nullptr;
+  }
+  if (library_ != nullptr) {
+    dlclose(library_);
+    library_ = nullptr;
+  }
+}
+
+bool UiHost::idle()
+{
+  return handle_ != nullptr && idle_iface_ != nullptr && idle_iface_->idle(handle_) == 0;
+}
+
+void UiHost::port_event(uint32_t port, float value)
+{
+  if (handle_ != nullptr) {
+    descriptor_->port_event(handle_, port, sizeof value, 0, &value);
+  }
+}
+
+} // namespace kelvorande

@@ -1,0 +1,35 @@
+// The preview's host side of the UI: finds the module as a host does (dlopen +
+// lv2ui_descriptor), instantiates it as a top-level window and idles it.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <lv2/ui/ui.h>
+#include <string>
+
+namespace kelvorande {
+
+class UiHost {
+public:
+  ~UiHost();
+
+  // Loads the module and instantiates the UI; false with the reason on failure.
+  bool open(const std::string&   module_path,
+            LV2UI_Write_Function write,
+            LV2UI_Controller     controller,
+            std::string*         why);
+  void close();
+
+  // One idle call; true while the UI is still open.
+  bool   idle();
+  void   port_event(uint32_t port, float value);
+  Window window() const { return window_; }
+
+private:
+  void*                       library_    = nullptr;
+  const LV2UI_Descriptor*     descriptor_ = nullptr;
+  const LV2UI_Idle_Interface* idle_iface_ = nullptr;
+  LV2UI_Handle                handle_     = nullptr;
+  Window                      window_     = 0;
+};
+
+} // namespace kelvorande

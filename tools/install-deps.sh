@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the Debian 12 packages that building, running and testing need. Idempotent: it asks
+# apt only when something is missing.
+set -eu
+packages="build-essential cmake pkg-config clang binutils util-linux mount
+  libx11-dev libx11-xcb-dev libxcb1-dev libcairo2-dev lv2-dev libxtst-dev
+  libgtest-dev libbenchmark-dev xvfb fonts-dejavu-core lilv-utils"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+as_root=""
+[ "$(id -u)" -eq 0 ] || as_root="sudo"
+echo "installing:$missing"
+$as_root apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing
