@@ -1,0 +1,35 @@
+#include "meters/history.hpp"
+
+#include <cmath>
+
+namespace kelvorande {
+
+float gain_reduction_db(float gain) noexcept
+{
+  // Strict comparison against the single-precision constant; NaN fails it too.
+  if (gain > 0.0005f) {
+    return -20.0f * std::log10(gain); // float overload: computed in single precision
+  }
+  return 0.0f;
+}
+
+void history_push(UiInstance& ui, float key, float gr, float source, float out) noexcept
+{
+  const int32_t p           = ui.hist_pos;
+  ui.hist[SERIES_KEY][p]    = key;
+  ui.hist[SERIES_GR][p]     = gr;
+  ui.hist[SERIES_SOURCE][p] = source;
+  ui.hist[SERIES_OUT][p]    = out;
+  ui.hist_pos               = (p + 1) % HISTORY_LEN;
+  if (ui.hist_count < HISTORY_LEN) {
+    ++ui.hist_count;
+  }
+}
+
+int history_slot(const UiInstance& ui, int k) noexcept
+{
+  const int oldest = (ui.hist_pos - ui.hist_count + HISTORY_LEN) % HISTORY_LEN;
+  return (oldest + k) % HISTORY_LEN;
+}
+
+} // namespace kelvorande

@@ -1,0 +1,29 @@
+// The level history ring: 600 samples in four series, pushed once per successful meter step and
+// read oldest first by the graph.
+#pragma once
+
+#include "host/instance.hpp"
+
+#include <cstdint>
+
+namespace kelvorande {
+
+// Series order inside `hist` (not the order of the meter file).
+enum HistorySeries : int {
+  SERIES_KEY    = 0, // key level, linear
+  SERIES_GR     = 1, // gain reduction, dB (positive = reduced)
+  SERIES_SOURCE = 2, // source level, linear
+  SERIES_OUT    = 3, // output level, linear
+};
+
+// The gain reduction that a gain factor stands for, in dB. Gains at or below 0.0005 (about
+// -66 dB), zero, negative or NaN count as no reduction, never as a huge one.
+float gain_reduction_db(float gain) noexcept;
+
+// Writes one sample at `hist_pos`, advances it and counts up to a full ring.
+void history_push(UiInstance& ui, float key, float gr, float source, float out) noexcept;
+
+// The slot of the k-th oldest (k = 0 .. hist_count - 1) sample.
+int history_slot(const UiInstance& ui, int k) noexcept;
+
+} // namespace kelvorande
