@@ -1,5 +1,6 @@
 #include "input/event_drain.hpp"
 
+#include "input/drag.hpp"
 #include "render/draw.hpp"
 
 namespace kelvorande {
@@ -7,12 +8,22 @@ namespace kelvorande {
 void drain_events(UiInstance& ui) noexcept
 {
   // XPending flushes the output buffer whenever it finds the queue empty, so every drain ends
-  // with a flush; it goes on after a close request until the queue is empty.
+  // with a flush; it goes on after a close request until the queue is empty. Events are handled
+  // one by one: motion is never merged, so each motion during a drag makes one port write.
   while (XPending(ui.display) > 0) {
     XEvent event;
     XNextEvent(ui.display, &event);
     switch (event.type) {
-      case Expose:
+      case ButtonPress: // any button, the wheel's included
+        handle_press(ui, event.xbutton.x / ui.scale, event.xbutton.y / ui.scale);
+        break;
+      case ButtonRelease:
+        handle_release(ui);
+        break;
+      case MotionNotify:
+        handle_motion(ui, event.xmotion.y / ui.scale);
+        break;
+      case Expose: // neither the area nor the count matters: every draw is a whole frame
       case ConfigureNotify:
         draw(ui);
         break;

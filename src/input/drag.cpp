@@ -1,0 +1,95 @@
+#include "input/drag.hpp"
+
+#include "host/ports.hpp"
+#include "input/hit_test.hpp"
+#include "render/canvas.hpp"
+
+namespace kelvorande {
+
+namespace {
+
+// NaN passes through unchanged, like any value inside the range.
+float clamp(float v, float lo, float hi) noexcept
+{
+  if (v < lo) {
+    return lo;
+  }
+  if (v > hi) {
+    return hi;
+  }
+  return v;
+}
+
+// Knob drags count whole logical units of travel.
+int32_t truncate_y(double y) noexcept
+{
+  return static_cast<int32_t>(y);
+}
+
+static_assert(GR_SPAN == 134.4);
+
+} // namespace
+
+float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) noexcept
+{
+  const int32_t up = start_y - y; // positive when the pointer moved up
+  return clamp(
+    start_value + static_cast<float>(up) * KNOB_STEP[knob], KNOB_MIN[knob], KNOB_MAX[knob]);
+}
+
+float threshold_line_value(double y) noexcept
+{
+  return clamp(static_cast<float>((PLOT_Y - y) / PLOT_H * 72.0), -72.0f, 0.0f);
+}
+
+float amount_line_value(double y) noexcept
+{
+  return clamp(static_cast<float>((PLOT_BOTTOM - y) / GR_SPAN) * 48.0f, 0.0f, 48.0f);
+}
+
+void handle_press(UiInstance& ui, double x, double y) noexcept
+{
+  const Hit hit = hit_test(ui, x, y);
+  switch (hit.target) {
+    case HitTarget::knob:
+      ui.drag_mode        = DRAG_KNOB0 + hit.knob;
+      ui.drag_start_y     = truncate_y(y);
+      ui.drag_start_value = relaxed_load(*knob_field(ui, hit.knob));
+      break;
+    case HitTarget::keypass:
+      // Anything above 0.5 counts as on; the UI itself only ever writes 0 or 1.
+      port_write(ui, PORT_KEYPASS, relaxed_load(ui.keypass) > 0.5f ? 0.0f : 1.0f);
+      break;
+    case HitTarget::amount_line:
+      ui.drag_mode = DRAG_AMOUNT;
+      break;
+    case HitTarget::threshold_line:
+      ui.drag_mode = DRAG_THRESHOLD;
+      break;
+    case HitTarget::none:
+      break;
+  }
+}
+
+void handle_release(UiInstance& ui) noexcept
+{
+  ui.drag_mode = DRAG_NONE;
+}
+
+void handle_motion(UiInstance& ui, double y) noexcept
+{
+  const int32_t mode = ui.drag_mode;
+  if (mode == DRAG_THRESHOLD) {
+    port_write(ui, PORT_THRESHOLD, threshold_line_value(y));
+  } else if (mode == DRAG_AMOUNT) {
+    port_write(ui, PORT_AMOUNT, amount_line_value(y));
+  } else if (mode >= DRAG_KNOB0 && mode < DRAG_KNOB0 + KNOB_COUNT) {
+    // From the press's values, not the last motion's, so a clamp leaves no dead zone.
+    const int knob = mode - DRAG_KNOB0;
+    port_write(ui,
+               KNOB_PORTS[knob],
+               knob_drag_value(knob, ui.drag_start_value, ui.drag_start_y, truncate_y(y)));
+  }
+}
+
+} // namespace kelvorande

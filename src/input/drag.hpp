@@ -1,0 +1,29 @@
+// Pointer interaction: presses start drags or toggle KeyPass, motion moves the dragged value.
+#pragma once
+
+#include "host/instance.hpp"
+
+#include <cstdint>
+
+namespace kelvorande {
+
+// Change of each knob's value per logical unit of vertical travel: its range over 150 units.
+inline constexpr float KNOB_STEP[4] = { 0.48f, 0.32f, 1.33f, 13.266666f };
+inline constexpr float KNOB_MIN[4]  = { -72.0f, 0.0f, 0.5f, 10.0f };
+inline constexpr float KNOB_MAX[4]  = { 0.0f, 48.0f, 200.0f, 2000.0f };
+
+// Pure value maths of the drags. Knob drags are relative to the press, in single precision;
+// line drags are absolute, the inverse of the line's mapping.
+float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) noexcept;
+float threshold_line_value(double y) noexcept;
+float amount_line_value(double y) noexcept;
+
+// Inside a pump cycle, `lock` held; positions in logical units.
+// A press starts a knob or line drag, or toggles KeyPass (and writes it); it never moves a value.
+void handle_press(UiInstance& ui, double x, double y) noexcept;
+// Any button's release ends whatever drag is active.
+void handle_release(UiInstance& ui) noexcept;
+// During a drag, stores the new value and writes it, once per motion even when unchanged.
+void handle_motion(UiInstance& ui, double y) noexcept;
+
+} // namespace kelvorande
