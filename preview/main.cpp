@@ -1,5 +1,7 @@
-// The preview: loads the UI as a host does, shows it in a top-level window, idles it about 30
-// times a second and prints every port write it receives.
+// The preview: a small self-contained host. It runs the ducker effect on a synthetic programme at
+// real-time pace, shows the UI in a top-level window, idles it about 30 times a second, hands every
+// UI write to the effect and the effect's meters back to the UI, and prints the writes.
+#include "effect_host.hpp"
 #include "screenshot.hpp"
 #include "ui_host.hpp"
 #include "xvfb_server.hpp"
@@ -20,8 +22,9 @@ struct Options {
   double      seconds = -1; // < 0: until the window is closed
   std::string screenshot;
   std::string scale;
-  std::string ui_module = KELVORANDE_BUILD_BUNDLE "/kelvorande_ui.so";
-  bool        quiet     = false;
+  std::string bundle = KELVORANDE_BUILD_BUNDLE;
+  std::string ui_module;
+  bool        quiet = false;
 };
 
 void usage()
@@ -47,6 +50,8 @@ bool parse(int argc, char** argv, Options* o)
       o->screenshot = argv[++i];
     } else if (arg == "--scale" && more) {
       o->scale = argv[++i];
+    } else if (arg == "--bundle" && more) {
+      o->bundle = argv[++i];
     } else if (arg == "--ui" && more) {
       o->ui_module = argv[++i];
     } else if (arg == "--quiet") {
@@ -59,14 +64,12 @@ bool parse(int argc, char** argv, Options* o)
 }
 
 struct WriteLog {
-  bool quiet  = false;
-  long writes = 0;
+  bool        quiet  = false;
+  long        writes = 0;
+  EffectHost* effect = nullptr;
 };
 
-void print_write(LV2UI_Controller controller,
-                 uint32_t         port,
-                 uint32_t         size,
-                 uint32_t /*format*/,
+void print_write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t /*format*/,
                  const void* buffer)
 {
   auto* log = static_cast<WriteLog*>(controller);
@@ -75,6 +78,7 @@ void print_write(LV2UI_Controller controller,
   if (size == sizeof value) {
     std::memcpy(&value, buffer, sizeof value);
   }
+  log->effect->set_control(port, value);
   if (!log->quiet) {
     std::printf("port %u <- %g\n", port, static_cast<double>(value));
     std::fflush(stdout);
@@ -115,11 +119,22 @@ int main(int argc, char** argv)
     }
   }
   if (!options.screenshot.empty() && options.seconds < 0) {
-    options.seconds = 1.0;
+    options.seconds = 8.0; // the ten-second history fills in about seven
+  }
+  if (options.ui_module.empty()) {
+    options.ui_module = options.bundle + "/kelvorande_ui.so";
   }
 
+  EffectHost effect;
+  const bool with_effect =
+    effect.open(options.bundle + "/kelvorande_ducker.so", options.bundle + "/", &why);
+  if (!with_effect) {
+    std::fprintf(stderr, "kelvorande-preview: running the UI without the effect: %s\n",
+                 why.c_str());
+  }
   WriteLog log;
-  log.quiet = options.quiet;
+  log.quiet  = options.quiet;
+  log.effect = &effect;
   UiHost ui;
   if (!ui.open(options.ui_module, print_write, &log, &why)) {
     std::fprintf(stderr, "kelvorande-preview: %s\n", why.c_str());
@@ -132,7 +147,14 @@ int main(int argc, char** argv)
   long       idles  = 0;
   bool       open   = true;
   auto       next   = start;
+  effect.start();
   while (open) {
+    // What a host does between idle calls: the effect's meter outputs become port events.
+    if (with_effect) {
+      for (uint32_t port = 11; port <= 13; ++port) {
+        ui.port_event(port, effect.output(port));
+      }
+    }
     open = ui.idle();
     ++idles;
     const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
@@ -153,9 +175,11 @@ int main(int argc, char** argv)
     }
   }
   ui.close();
-  std::printf("preview: %ld idle calls, %ld port writes, %s\n",
-              idles,
-              log.writes,
-              open ? "time up" : "window closed");
+  effect.close();
+  const double seconds = std::chrono::duration<double>(clock::now() - start).count();
+  std::printf(
+    "preview: %.1f s, %ld idle calls, %ld port writes, deepest gain reduction %.1f dB, %s\n",
+    seconds, idles, log.writes, static_cast<double>(effect.max_reduction_db()),
+    open ? "time up" : "window closed");
   return status;
 }

@@ -17,14 +17,8 @@ bool save_window_png(Window window, const std::string& path, std::string* why)
   XWindowAttributes attrs;
   XImage*           image = nullptr;
   if (XGetWindowAttributes(dpy, window, &attrs)) {
-    image = XGetImage(dpy,
-                      window,
-                      0,
-                      0,
-                      static_cast<unsigned>(attrs.width),
-                      static_cast<unsigned>(attrs.height),
-                      AllPlanes,
-                      ZPixmap);
+    image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attrs.width),
+                      static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
   }
   if (image == nullptr) {
     XCloseDisplay(dpy);

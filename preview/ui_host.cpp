@@ -10,10 +10,8 @@ UiHost::~UiHost()
   close();
 }
 
-bool UiHost::open(const std::string&   module_path,
-                  LV2UI_Write_Function write,
-                  LV2UI_Controller     controller,
-                  std::string*         why)
+bool UiHost::open(const std::string& module_path, LV2UI_Write_Function write,
+                  LV2UI_Controller controller, std::string* why)
 {
   library_ = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) {
@@ -31,8 +29,8 @@ bool UiHost::open(const std::string&   module_path,
     static_cast<const LV2UI_Idle_Interface*>(descriptor_->extension_data(LV2_UI__idleInterface));
   LV2UI_Widget       widget     = nullptr;
   const LV2_Feature* features[] = { nullptr };
-  handle_                       = descriptor_->instantiate(
-    descriptor_, "urn:kelvorande-lv2:ducker", "", write, controller, &widget, features);
+  handle_ = descriptor_->instantiate(descriptor_, "urn:kelvorande-lv2:ducker", "", write,
+                                     controller, &widget, features);
   if (handle_ == nullptr) {
     *why = "the UI could not be created (no X display?)";
     return false;

@@ -13,10 +13,8 @@ public:
   ~UiHost();
 
   // Loads the module and instantiates the UI; false with the reason on failure.
-  bool open(const std::string&   module_path,
-            LV2UI_Write_Function write,
-            LV2UI_Controller     controller,
-            std::string*         why);
+  bool open(const std::string& module_path, LV2UI_Write_Function write, LV2UI_Controller controller,
+            std::string* why);
   void close();
 
   // One idle call; true while the UI is still open.

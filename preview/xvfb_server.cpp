@@ -31,15 +31,7 @@ bool XvfbServer::start(int width, int height, std::string* why)
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 1);
     dup2(devnull, 2);
-    execlp("Xvfb",
-           "Xvfb",
-           "-displayfd",
-           "3",
-           "-nolisten",
-           "tcp",
-           "-screen",
-           "0",
-           screen.c_str(),
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen.c_str(),
            static_cast<char*>(nullptr));
     _exit(127);
   }

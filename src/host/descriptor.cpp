@@ -20,11 +20,8 @@ const void* ui_extension_data(const char* uri) noexcept
   return nullptr;
 }
 
-const LV2UI_Descriptor ui_descriptor = { "urn:kelvorande-lv2:ui",
-                                         ui_instantiate,
-                                         ui_cleanup,
-                                         ui_port_event,
-                                         ui_extension_data };
+const LV2UI_Descriptor ui_descriptor = { "urn:kelvorande-lv2:ui", ui_instantiate, ui_cleanup,
+                                         ui_port_event, ui_extension_data };
 
 } // namespace
 } // namespace kelvorande

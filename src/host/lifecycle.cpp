@@ -35,12 +35,9 @@ void release_instance(UiInstance* ui) noexcept
 } // namespace
 
 // Host thread.
-LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/,
-                            const char* /*plugin_uri*/,
-                            const char* /*bundle_path*/,
-                            LV2UI_Write_Function      write_function,
-                            LV2UI_Controller          controller,
-                            LV2UI_Widget*             widget,
+LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* /*plugin_uri*/,
+                            const char* /*bundle_path*/, LV2UI_Write_Function write_function,
+                            LV2UI_Controller controller, LV2UI_Widget* widget,
                             const LV2_Feature* const* features) noexcept
 {
   auto* ui = new (std::nothrow) UiInstance{};

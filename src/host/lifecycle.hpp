@@ -15,12 +15,9 @@ extern std::atomic<UiInstance*> g_ui;
 using ThreadCreateFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 extern ThreadCreateFn thread_create_fn;
 
-LV2UI_Handle ui_instantiate(const LV2UI_Descriptor*   descriptor,
-                            const char*               plugin_uri,
-                            const char*               bundle_path,
-                            LV2UI_Write_Function      write_function,
-                            LV2UI_Controller          controller,
-                            LV2UI_Widget*             widget,
+LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* descriptor, const char* plugin_uri,
+                            const char* bundle_path, LV2UI_Write_Function write_function,
+                            LV2UI_Controller controller, LV2UI_Widget* widget,
                             const LV2_Feature* const* features) noexcept;
 void         ui_cleanup(LV2UI_Handle handle) noexcept;
 int          ui_idle(LV2UI_Handle handle) noexcept;

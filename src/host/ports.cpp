@@ -45,10 +45,7 @@ float* knob_field(UiInstance& ui, int knob) noexcept
   return knob >= 0 && knob < 4 ? port_field(ui, KNOB_PORTS[knob]) : nullptr;
 }
 
-void ui_port_event(LV2UI_Handle handle,
-                   uint32_t     port,
-                   uint32_t     size,
-                   uint32_t /*format*/,
+void ui_port_event(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t /*format*/,
                    const void* buffer) noexcept
 {
   // Every format is accepted; only a whole 32-bit value for one of our ports is stored.

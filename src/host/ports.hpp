@@ -17,9 +17,7 @@ inline constexpr uint32_t PORT_OUT_LEVEL = 12;
 inline constexpr uint32_t PORT_GAIN      = 13;
 
 // Knob i writes port KNOB_PORTS[i].
-inline constexpr uint32_t KNOB_PORTS[4] = { PORT_THRESHOLD,
-                                            PORT_AMOUNT,
-                                            PORT_ATTACK,
+inline constexpr uint32_t KNOB_PORTS[4] = { PORT_THRESHOLD, PORT_AMOUNT, PORT_ATTACK,
                                             PORT_RELEASE };
 
 // threshold -24 dB, amount 15 dB, attack 10 ms, release 200 ms, KeyPass off, levels 0, gain 1.
@@ -33,11 +31,8 @@ float* knob_field(UiInstance& ui, int knob) noexcept;
 
 // Host thread; never concurrent with another call for this instance.
 // Stores the value bit for bit without `lock` (relaxed); the next pump cycle draws it.
-void ui_port_event(LV2UI_Handle handle,
-                   uint32_t     port,
-                   uint32_t     size,
-                   uint32_t     format,
-                   const void*  buffer) noexcept;
+void ui_port_event(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format,
+                   const void* buffer) noexcept;
 
 // Inside a pump cycle, `lock` held. Stores the new value, then hands it to the host: at once when
 // the cycle runs on the host's thread (or the host never idles), else queued for the next idle.

@@ -18,8 +18,7 @@ DeviceSize parse_scale(const char* text) noexcept
     }
   }
   // One half added, then the fraction dropped.
-  return DeviceSize{ scale,
-                     static_cast<int>(CANVAS_W * scale + 0.5),
+  return DeviceSize{ scale, static_cast<int>(CANVAS_W * scale + 0.5),
                      static_cast<int>(CANVAS_H * scale + 0.5) };
 }
 

@@ -54,18 +54,10 @@ bool open_window(UiInstance& ui, int width, int height) noexcept
   attrs.border_pixel = 0;
   attrs.event_mask =
     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask | StructureNotifyMask;
-  ui.window = XCreateWindow(ui.display,
-                            ui.parent != 0 ? ui.parent : root,
-                            0,
-                            0,
-                            static_cast<unsigned>(width),
-                            static_cast<unsigned>(height),
-                            0,
-                            DefaultDepth(ui.display, ui.screen),
-                            InputOutput,
-                            visual,
-                            CWColormap | CWBorderPixel | CWEventMask,
-                            &attrs);
+  ui.window =
+    XCreateWindow(ui.display, ui.parent != 0 ? ui.parent : root, 0, 0, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), 0, DefaultDepth(ui.display, ui.screen),
+                  InputOutput, visual, CWColormap | CWBorderPixel | CWEventMask, &attrs);
 
   ui.wm_delete = XInternAtom(ui.display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(ui.display, ui.window, &ui.wm_delete, 1);

@@ -45,9 +45,7 @@ inline constexpr double      KNOB_CX[2]  = { 802.0, 862.0 };
 inline constexpr double      KNOB_CY[2]  = { 62.0, 148.0 };
 inline constexpr double      KNOB_RADIUS = 19.0;
 inline constexpr double      KNOB_HIT_R2 = 529.0; // a press within 23 units grabs the knob
-inline constexpr const char* knob_names[KNOB_COUNT] = { "Threshold",
-                                                        "Amount",
-                                                        "Attack",
+inline constexpr const char* knob_names[KNOB_COUNT] = { "Threshold", "Amount", "Attack",
                                                         "Release" };
 
 inline constexpr int HISTORY_LEN = 600;

@@ -6,11 +6,8 @@
 
 namespace kelvorande::test {
 
-void WriteRecorder::write(LV2UI_Controller controller,
-                          uint32_t         port,
-                          uint32_t         size,
-                          uint32_t         format,
-                          const void*      buffer)
+void WriteRecorder::write(LV2UI_Controller controller, uint32_t port, uint32_t size,
+                          uint32_t format, const void* buffer)
 {
   auto* self  = static_cast<WriteRecorder*>(controller);
   float value = 0;
@@ -75,21 +72,15 @@ const LV2_Feature* const* Features::get()
   return pointers_.data();
 }
 
-HostedUi::HostedUi(const UiModule&           module,
-                   WriteRecorder*            recorder,
-                   const LV2_Feature* const* features,
-                   LV2UI_Widget*             widget)
+HostedUi::HostedUi(const UiModule& module, WriteRecorder* recorder,
+                   const LV2_Feature* const* features, LV2UI_Widget* widget)
   : module_(module)
 {
   LV2UI_Widget w = widget != nullptr ? *widget : nullptr; // untouched when instantiation fails
-  handle_        = module.descriptor->instantiate(module.descriptor,
-                                           "urn:kelvorande-lv2:ducker",
-                                           "/nonexistent/",
-                                           recorder != nullptr ? WriteRecorder::write : nullptr,
-                                           recorder,
-                                           &w,
-                                           features);
-  window_        = static_cast<Window>(reinterpret_cast<uintptr_t>(w));
+  handle_        = module.descriptor->instantiate(
+           module.descriptor, "urn:kelvorande-lv2:ducker", "/nonexistent/",
+    recorder != nullptr ? WriteRecorder::write : nullptr, recorder, &w, features);
+  window_ = static_cast<Window>(reinterpret_cast<uintptr_t>(w));
   if (widget != nullptr) {
     *widget = w;
   }

@@ -23,11 +23,8 @@ struct RecordedWrite {
 // The write function may be called from more than one thread, so the record is locked.
 class WriteRecorder {
 public:
-  static void                write(LV2UI_Controller controller,
-                                   uint32_t         port,
-                                   uint32_t         size,
-                                   uint32_t         format,
-                                   const void*      buffer);
+  static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format,
+                    const void* buffer);
   std::vector<RecordedWrite> writes() const;
   void                       clear();
 
@@ -61,10 +58,8 @@ private:
 // One UI instance made through the module's descriptor and released at the end of the scope.
 class HostedUi {
 public:
-  HostedUi(const UiModule&           module,
-           WriteRecorder*            recorder,
-           const LV2_Feature* const* features,
-           LV2UI_Widget*             widget = nullptr);
+  HostedUi(const UiModule& module, WriteRecorder* recorder, const LV2_Feature* const* features,
+           LV2UI_Widget* widget = nullptr);
   ~HostedUi();
   HostedUi(const HostedUi&)            = delete;
   HostedUi& operator=(const HostedUi&) = delete;

@@ -46,8 +46,7 @@ bool pixel_is(uint32_t pixel, Rgb colour, int tolerance)
 
 Rgb blend(Rgb over, double alpha, Rgb under)
 {
-  return Rgb{ over.r * alpha + under.r * (1 - alpha),
-              over.g * alpha + under.g * (1 - alpha),
+  return Rgb{ over.r * alpha + under.r * (1 - alpha), over.g * alpha + under.g * (1 - alpha),
               over.b * alpha + under.b * (1 - alpha) };
 }
 
@@ -76,8 +75,7 @@ void OffscreenUi::render()
 uint32_t OffscreenUi::at(double x, double y)
 {
   render();
-  return image_pixel(ui.img_surface,
-                     static_cast<int>(std::floor(x * ui.scale)),
+  return image_pixel(ui.img_surface, static_cast<int>(std::floor(x * ui.scale)),
                      static_cast<int>(std::floor(y * ui.scale)));
 }
 

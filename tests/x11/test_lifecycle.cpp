@@ -95,9 +95,7 @@ TEST_F(Lifecycle, WindowSizeAndFixedHintsFollowTheScale)
     const char* scale;
     int         w, h;
   };
-  for (const Row& row : { Row{ nullptr, 1800, 920 },
-                          Row{ "1", 900, 460 },
-                          Row{ "1.5", 1350, 690 },
+  for (const Row& row : { Row{ nullptr, 1800, 920 }, Row{ "1", 900, 460 }, Row{ "1.5", 1350, 690 },
                           Row{ "0.3", 270, 138 } }) {
     if (row.scale != nullptr) {
       setenv("KELVORANDE_UI_SCALE", row.scale, 1);
@@ -156,18 +154,8 @@ TEST_F(Lifecycle, FitsUnderAParentOfAnotherVisual)
   XSetWindowAttributes attrs{};
   attrs.colormap     = XCreateColormap(dpy, DefaultRootWindow(dpy), other->visual, AllocNone);
   attrs.border_pixel = 0;
-  Window parent      = XCreateWindow(dpy,
-                                DefaultRootWindow(dpy),
-                                0,
-                                0,
-                                1900,
-                                1000,
-                                0,
-                                other->depth,
-                                InputOutput,
-                                other->visual,
-                                CWColormap | CWBorderPixel,
-                                &attrs);
+  Window parent      = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1900, 1000, 0, other->depth,
+                                     InputOutput, other->visual, CWColormap | CWBorderPixel, &attrs);
   XMapWindow(dpy, parent);
   XSync(dpy, False);
   XFree(visuals);

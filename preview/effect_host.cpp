@@ -1,0 +1,121 @@
+#include "effect_host.hpp"
+
+#include "programme.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <dlfcn.h>
+#include <vector>
+
+namespace kelvorande {
+
+namespace {
+constexpr double   SAMPLE_RATE = 48000;
+constexpr uint32_t BLOCK       = 256;
+// The effect's defaults, matching the UI's.
+constexpr float DEFAULTS[EffectHost::PORTS] = { 0, 0, 0, 0, 0, 0, -24, 15, 10, 200, 0, 0, 0, 1 };
+} // namespace
+
+bool EffectHost::open(const std::string& module_path, const std::string& bundle_dir,
+                      std::string* why)
+{
+  library_ = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library_ == nullptr) {
+    *why = dlerror();
+    return false;
+  }
+  using Entry = const LV2_Descriptor* (*)(uint32_t);
+  auto entry  = reinterpret_cast<Entry>(dlsym(library_, "lv2_descriptor"));
+  descriptor_ = entry != nullptr ? entry(0) : nullptr;
+  if (descriptor_ == nullptr) {
+    *why = module_path + " has no plug-in descriptor";
+    return false;
+  }
+  const LV2_Feature* features[] = { nullptr };
+  handle_ = descriptor_->instantiate(descriptor_, SAMPLE_RATE, bundle_dir.c_str(), features);
+  if (handle_ == nullptr) {
+    *why = "the effect could not be instantiated";
+    return false;
+  }
+  for (uint32_t p = 0; p < PORTS; ++p) {
+    controls_[p].store(DEFAULTS[p], std::memory_order_relaxed);
+  }
+  return true;
+}
+
+void EffectHost::start()
+{
+  if (handle_ != nullptr && !running_.exchange(true)) {
+    thread_ = std::thread([this] { run_loop(); });
+  }
+}
+
+void EffectHost::close()
+{
+  if (running_.exchange(false)) {
+    thread_.join();
+  }
+  if (handle_ != nullptr) {
+    descriptor_->cleanup(handle_);
+    handle_ = nullptr;
+  }
+  if (library_ != nullptr) {
+    dlclose(library_);
+    library_ = nullptr;
+  }
+}
+
+void EffectHost::set_control(uint32_t port, float value)
+{
+  if (port >= 6 && port <= 10) {
+    controls_[port].store(value, std::memory_order_relaxed);
+  }
+}
+
+float EffectHost::output(uint32_t port) const
+{
+  return port < PORTS ? controls_[port].load(std::memory_order_relaxed) : 0.0f;
+}
+
+void EffectHost::run_loop()
+{
+  std::vector<float> audio(6 * BLOCK);
+  float              control[PORTS] = {};
+  for (uint32_t p = 0; p < 6; ++p) {
+    descriptor_->connect_port(handle_, p, &audio[p * BLOCK]);
+  }
+  for (uint32_t p = 6; p < PORTS; ++p) {
+    descriptor_->connect_port(handle_, p, &control[p]);
+  }
+  if (descriptor_->activate != nullptr) {
+    descriptor_->activate(handle_);
+  }
+  Programme programme(SAMPLE_RATE);
+  using clock       = std::chrono::steady_clock;
+  const auto period = std::chrono::nanoseconds(static_cast<long>(BLOCK / SAMPLE_RATE * 1e9));
+  auto       next   = clock::now();
+  while (running_.load(std::memory_order_relaxed)) {
+    // The controls are copied in once per block, so the effect sees one consistent set.
+    for (uint32_t p = 6; p <= 10; ++p) {
+      control[p] = controls_[p].load(std::memory_order_relaxed);
+    }
+    programme.render(&audio[0], &audio[BLOCK], &audio[2 * BLOCK], &audio[3 * BLOCK], BLOCK);
+    descriptor_->run(handle_, BLOCK);
+    for (uint32_t p = 11; p < PORTS; ++p) {
+      controls_[p].store(control[p], std::memory_order_relaxed);
+    }
+    if (control[13] > 0.0f) {
+      const float reduction = -20.0f * std::log10(control[13]);
+      if (reduction > max_reduction_db_.load(std::memory_order_relaxed)) {
+        max_reduction_db_.store(reduction, std::memory_order_relaxed);
+      }
+    }
+    next += period;
+    std::this_thread::sleep_until(next);
+  }
+  if (descriptor_->deactivate != nullptr) {
+    descriptor_->deactivate(handle_);
+  }
+}
+
+} // namespace kelvorande

@@ -1,0 +1,38 @@
+// The preview's audio side: loads the ducker effect as a host does (dlopen + lv2_descriptor) and
+// runs it at real-time pace on a synthetic programme in a thread of its own.
+#pragma once
+
+#include <atomic>
+#include <lv2/core/lv2.h>
+#include <string>
+#include <thread>
+
+namespace kelvorande {
+
+class EffectHost {
+public:
+  static constexpr uint32_t PORTS = 14;
+  ~EffectHost() { close(); }
+
+  bool open(const std::string& module_path, const std::string& bundle_dir, std::string* why);
+  void start(); // the audio thread
+  void close();
+
+  // Control inputs 6..10 from the UI; outputs 11..13 for the UI. Any thread.
+  void  set_control(uint32_t port, float value);
+  float output(uint32_t port) const;
+  float max_reduction_db() const { return max_reduction_db_.load(std::memory_order_relaxed); }
+
+private:
+  void run_loop();
+
+  void*                 library_    = nullptr;
+  const LV2_Descriptor* descriptor_ = nullptr;
+  LV2_Handle            handle_     = nullptr;
+  std::thread           thread_;
+  std::atomic<bool>     running_{ false };
+  std::atomic<float>    controls_[PORTS]{};
+  std::atomic<float>    max_reduction_db_{ 0 };
+};
+
+} // namespace kelvorande
