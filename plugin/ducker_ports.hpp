@@ -1,0 +1,28 @@
+// The effect's port map, shared by the plug-in, its Turtle description and the UI (6 to 13).
+#pragma once
+
+#include <cstdint>
+
+namespace kelvorande::ducker {
+
+inline constexpr const char* DUCKER_URI = "urn:kelvorande-lv2:ducker";
+
+enum Port : uint32_t {
+  PORT_SOURCE_L  = 0,
+  PORT_SOURCE_R  = 1,
+  PORT_KEY_L     = 2,
+  PORT_KEY_R     = 3,
+  PORT_OUT_L     = 4,
+  PORT_OUT_R     = 5,
+  PORT_THRESHOLD = 6,
+  PORT_AMOUNT    = 7,
+  PORT_ATTACK    = 8,
+  PORT_RELEASE   = 9,
+  PORT_KEYPASS   = 10,
+  PORT_KEY_LEVEL = 11,
+  PORT_OUT_LEVEL = 12,
+  PORT_GAIN      = 13,
+  PORT_COUNT     = 14,
+};
+
+} // namespace kelvorande::ducker

@@ -1,0 +1,101 @@
+// The effect's LV2 descriptor and the library's single exported symbol.
+#include "plugin/ducker_dsp.hpp"
+#include "plugin/ducker_ports.hpp"
+#include "plugin/meter_file.hpp"
+
+#include <cmath>
+#include <lv2/core/lv2.h>
+#include <new>
+
+namespace kelvorande::ducker {
+namespace {
+
+struct Ducker {
+  explicit Ducker(double rate) noexcept
+    : dsp(rate)
+  {
+  }
+
+  DuckerDsp dsp;
+  MeterFile meters;
+  float*    ports[PORT_COUNT] = {};
+};
+
+// Host, instantiation threading class: the only place that allocates or touches the file system.
+LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
+                       const LV2_Feature* const*) noexcept
+{
+  if (!(rate >= 1.0 && rate <= 1e7)) {
+    return nullptr;
+  }
+  auto* self = new (std::nothrow) Ducker(rate);
+  if (self != nullptr) {
+    self->meters.open(); // without the file the effect still runs, only the UI sees no meters
+  }
+  return self;
+}
+
+// Host, audio threading class: stores the pointer only.
+void connect_port(LV2_Handle handle, uint32_t port, void* data) noexcept
+{
+  if (port < PORT_COUNT) {
+    static_cast<Ducker*>(handle)->ports[port] = static_cast<float*>(data);
+  }
+}
+
+// Host, instantiation threading class: every activation starts from rest.
+void activate(LV2_Handle handle) noexcept
+{
+  static_cast<Ducker*>(handle)->dsp.reset();
+}
+
+void store(float* port, float value) noexcept
+{
+  if (port != nullptr) {
+    *port = value;
+  }
+}
+
+// Host, audio threading class: no allocation, no lock, no system call.
+void run(LV2_Handle handle, uint32_t frames) noexcept
+{
+  auto&         self = *static_cast<Ducker*>(handle);
+  float* const* p    = self.ports;
+  self.dsp.set_settings(settings_from_ports(p[PORT_THRESHOLD], p[PORT_AMOUNT], p[PORT_ATTACK],
+                                            p[PORT_RELEASE], p[PORT_KEYPASS]));
+  if (p[PORT_SOURCE_L] == nullptr || p[PORT_SOURCE_R] == nullptr || p[PORT_KEY_L] == nullptr ||
+      p[PORT_KEY_R] == nullptr || p[PORT_OUT_L] == nullptr || p[PORT_OUT_R] == nullptr) {
+    return; // a host must connect every audio port; one that did not gets nothing
+  }
+  const BlockMeters m =
+    self.dsp.process({ p[PORT_SOURCE_L], p[PORT_SOURCE_R] }, { p[PORT_KEY_L], p[PORT_KEY_R] },
+                     { p[PORT_OUT_L], p[PORT_OUT_R] }, frames);
+  store(p[PORT_KEY_LEVEL], m.key_peak);
+  store(p[PORT_OUT_LEVEL], m.out_peak);
+  store(p[PORT_GAIN], m.gain);
+  self.meters.publish({ m.key_peak, m.out_peak, m.gain, m.source_peak });
+}
+
+void deactivate(LV2_Handle) noexcept {}
+
+// Host, instantiation threading class. The file stays for the UI and other instances.
+void cleanup(LV2_Handle handle) noexcept
+{
+  delete static_cast<Ducker*>(handle);
+}
+
+const void* extension_data(const char*) noexcept
+{
+  return nullptr;
+}
+
+const LV2_Descriptor descriptor = { DUCKER_URI, instantiate, connect_port, activate,
+                                    run,        deactivate,  cleanup,      extension_data };
+
+} // namespace
+} // namespace kelvorande::ducker
+
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
+{
+  return index == 0 ? &kelvorande::ducker::descriptor : nullptr;
+}
