@@ -218,9 +218,18 @@ TEST_F(Lifecycle, NullHandleServesTheNewestInstance)
   EXPECT_EQ(module.idle->idle(nullptr), 0);
 }
 
+// Threads that the runtime starts on first use (a sanitizer's, the X library's) do not count.
+int settled_thread_count(const UiModule& module)
+{
+  {
+    HostedUi warm_up(module, nullptr, nullptr);
+  }
+  return count_entries("/proc/self/task");
+}
+
 TEST_F(Lifecycle, CloseRequestEndsTheUiAndCleanupStillCompletes)
 {
-  const int threads_before = count_entries("/proc/self/task");
+  const int threads_before = settled_thread_count(module);
   {
     HostedUi ui(module, nullptr, nullptr);
     EXPECT_EQ(count_entries("/proc/self/task"), threads_before + 1);
@@ -305,7 +314,7 @@ int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
 // Drives the library's own code directly (linked in), to make the thread start fail.
 TEST_F(Lifecycle, WithoutItsThreadTheUiStillWorksThroughIdle)
 {
-  const int threads_before = count_entries("/proc/self/task");
+  const int threads_before = settled_thread_count(module);
   thread_create_fn         = refuse_thread;
   LV2UI_Widget widget      = nullptr;
   auto*        handle =
