@@ -1,0 +1,23 @@
+// Meter bars: how much of a track a level or a gain reduction fills, and the KEY/OUT bar itself.
+#pragma once
+
+#include "render/canvas.hpp"
+
+#include <cairo.h>
+
+namespace kelvorande {
+
+// Fill of a level bar as a fraction of its track, 0 meaning no fill: a negative level, a level of
+// 0.002 or less and a level that is not a number draw nothing; 1.0 and more fill the whole track.
+// The comparisons are made on the 32-bit value, so 0.002f itself draws nothing.
+float bar_fill_fraction(float value) noexcept;
+
+// Fill of the GR bar for a linear gain, 48 dB of reduction filling the whole track, 0 meaning no
+// fill. A gain of 0.0005 or less (or not a number) counts as no reduction, as in the history; a
+// gain above 1 is a negative reduction and draws nothing.
+float gr_fill_fraction(float gain) noexcept;
+
+// One 18-high meter bar with its track's top at y: caption, track, fill from the left, outline.
+void draw_bar(cairo_t* cr, const char* caption, double y, float value, Rgb fill) noexcept;
+
+} // namespace kelvorande
