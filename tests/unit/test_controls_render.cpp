@@ -20,7 +20,7 @@ using kelvorande::test::OffscreenUi;
 namespace {
 
 constexpr float  NaN      = std::numeric_limits<float>::quiet_NaN();
-constexpr double SCALES[] = { 1.0, 2.0 };
+constexpr double SCALES[] = { 1.0, 1.5, 2.0 };
 
 uint32_t pixel_at(OffscreenUi& off, double x, double y)
 {
@@ -312,11 +312,11 @@ TEST(ControlsRender, TextsStandWhereTheirExtentsPutThem)
       const Box ink = inked_box(off, row.x0, row.y0, row.x1, row.y1, row.background);
       ASSERT_TRUE(ink.found);
       if (row.centred) {
-        EXPECT_NEAR((ink.left + ink.right) / 2.0, row.x, pixel);
+        EXPECT_NEAR((ink.left + ink.right) / 2.0, row.x, pixel + 1e-9);
       } else {
         EXPECT_NEAR(ink.left, row.x + ext.x_bearing, pixel + 0.5);
       }
-      EXPECT_NEAR(ink.right - ink.left, ext.width, 2.0 * pixel);
+      EXPECT_NEAR(ink.right - ink.left, ext.width, 2.0 * pixel + 0.01);
       EXPECT_NEAR(ink.bottom, row.y + ext.y_bearing + ext.height, pixel + 0.5);
     }
   }
