@@ -1,6 +1,7 @@
-// Tests the control panel and meter bars as drawn into the off-screen image at scales 1 and 2:
-// knob pointers along the sweep, the KeyPass button's states, the fill of each bar, and text placed
-// by its measured extents, for values at and beyond the limits and values that are not numbers.
+// Tests the control panel and meter bars as drawn into the off-screen image at scales 1, 1.5 and
+// 2: knob pointers along the sweep, the KeyPass button's states, the fill of each bar, and text
+// placed by its measured extents, for values at and beyond the limits and values that are not
+// numbers.
 #include "pixels.hpp"
 
 #include "host/ports.hpp"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
-#include <string>
 
 using namespace kelvorande;
 using kelvorande::test::OffscreenUi;
@@ -317,6 +317,7 @@ TEST(ControlsRender, TextsStandWhereTheirExtentsPutThem)
         EXPECT_NEAR(ink.left, row.x + ext.x_bearing, pixel + 0.5);
       }
       EXPECT_NEAR(ink.right - ink.left, ext.width, 2.0 * pixel + 0.01);
+      EXPECT_NEAR(ink.top, row.y + ext.y_bearing, pixel + 0.5);
       EXPECT_NEAR(ink.bottom, row.y + ext.y_bearing + ext.height, pixel + 0.5);
     }
   }
