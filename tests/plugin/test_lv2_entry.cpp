@@ -1,0 +1,219 @@
+// Tests the built effect module as a host sees it: its one descriptor, the port map behind it,
+// hostile control values, in-place buffers and the meters it publishes to the UI's file.
+#include "plugin/ducker_ports.hpp"
+#include "plugin/meter_file.hpp"
+#include "private_shm.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits>
+#include <lv2/core/lv2.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace kelvorande::ducker;
+
+namespace {
+
+class DuckerModule : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    library_ = dlopen(KELVORANDE_DUCKER_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library_, nullptr) << dlerror();
+    auto entry =
+      reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(dlsym(library_, "lv2_descriptor"));
+    ASSERT_NE(entry, nullptr);
+    descriptor_ = entry(0);
+    ASSERT_NE(descriptor_, nullptr);
+    EXPECT_EQ(entry(1), nullptr);
+  }
+  void TearDown() override
+  {
+    if (library_ != nullptr) {
+      dlclose(library_);
+    }
+  }
+
+  void*                 library_    = nullptr;
+  const LV2_Descriptor* descriptor_ = nullptr;
+};
+
+// One instance with a buffer behind every port, released at the end of the scope.
+struct Instance {
+  static constexpr uint32_t FRAMES = 480;
+
+  Instance(const LV2_Descriptor* d, double rate)
+    : desc(d)
+    , handle(d->instantiate(d, rate, "/nonexistent/", nullptr))
+  {
+    if (handle == nullptr) {
+      return;
+    }
+    for (uint32_t p = 0; p < PORT_COUNT; ++p) {
+      if (p <= PORT_OUT_R) {
+        audio[p].assign(FRAMES, 0.0f);
+        desc->connect_port(handle, p, audio[p].data());
+      } else {
+        desc->connect_port(handle, p, &control[p]);
+      }
+    }
+    control[PORT_THRESHOLD] = -24.0f;
+    control[PORT_AMOUNT]    = 15.0f;
+    control[PORT_ATTACK]    = 10.0f;
+    control[PORT_RELEASE]   = 200.0f;
+    desc->activate(handle);
+  }
+  ~Instance()
+  {
+    if (handle != nullptr) {
+      desc->deactivate(handle);
+      desc->cleanup(handle);
+    }
+  }
+  Instance(const Instance&)            = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  void fill(uint32_t port, float value)
+  {
+    std::fill(audio[port].begin(), audio[port].end(), value);
+  }
+  void run(uint32_t frames = FRAMES) { desc->run(handle, frames); }
+
+  const LV2_Descriptor*             desc;
+  LV2_Handle                        handle;
+  std::array<std::vector<float>, 6> audio;
+  std::array<float, PORT_COUNT>     control{};
+};
+
+MeterSnapshot read_meter_file()
+{
+  MeterSnapshot snap{ -1, -1, -1, -1 };
+  const int     fd = open(METER_FILE_PATH, O_RDONLY);
+  if (fd >= 0) {
+    EXPECT_EQ(read(fd, &snap, sizeof snap), static_cast<ssize_t>(sizeof snap));
+    close(fd);
+  }
+  return snap;
+}
+
+} // namespace
+
+TEST_F(DuckerModule, NamesTheEffectAndRefusesAnImpossibleRate)
+{
+  EXPECT_STREQ(descriptor_->URI, "urn:kelvorande-lv2:ducker");
+  EXPECT_EQ(descriptor_->extension_data("http://lv2plug.in/ns/ext/state#interface"), nullptr);
+  for (double rate : { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::infinity() }) {
+    EXPECT_EQ(descriptor_->instantiate(descriptor_, rate, "/", nullptr), nullptr) << rate;
+  }
+}
+
+// Ports 0..5 are audio, 11..13 the meters: a loud key on 2 and 3 ducks the source on 0 and 1
+// into 4 and 5, and the block's key peak, output peak and gain land on 11, 12 and 13 and in the
+// UI's meter file.
+TEST_F(DuckerModule, DucksThroughItsPortsAndPublishesTheMeters)
+{
+  REQUIRE_PRIVATE_SHM();
+  Instance fx(descriptor_, 48000.0);
+  ASSERT_NE(fx.handle, nullptr);
+  fx.fill(PORT_SOURCE_L, 0.5f);
+  fx.fill(PORT_SOURCE_R, -0.25f);
+  fx.fill(PORT_KEY_L, 0.0f);
+  fx.fill(PORT_KEY_R, -0.8f);
+  fx.control[PORT_ATTACK] = 0.5f;
+  for (int i = 0; i < 20; ++i) {
+    fx.run();
+  }
+  const float ducked = std::pow(10.0f, -15.0f / 20.0f);
+  EXPECT_NEAR(fx.audio[PORT_OUT_L].back(), 0.5f * ducked, 1e-6f);
+  EXPECT_NEAR(fx.audio[PORT_OUT_R].back(), -0.25f * ducked, 1e-6f);
+  EXPECT_FLOAT_EQ(fx.control[PORT_KEY_LEVEL], 0.8f);
+  EXPECT_NEAR(fx.control[PORT_OUT_LEVEL], 0.5f * ducked, 1e-6f);
+  EXPECT_NEAR(fx.control[PORT_GAIN], ducked, 1e-6f);
+
+  const MeterSnapshot snap = read_meter_file();
+  EXPECT_EQ(snap.key_level, fx.control[PORT_KEY_LEVEL]);
+  EXPECT_EQ(snap.out_level, fx.control[PORT_OUT_LEVEL]);
+  EXPECT_EQ(snap.gain, fx.control[PORT_GAIN]);
+  EXPECT_EQ(snap.source_level, 0.5f);
+
+  // KeyPass (port 10) adds the key once its fade is over.
+  fx.control[PORT_KEYPASS] = 1.0f;
+  fx.run();
+  EXPECT_NEAR(fx.audio[PORT_OUT_R].back(), -0.25f * ducked - 0.8f, 1e-6f);
+}
+
+// Whatever the host puts on the control inputs, the outputs and meters stay finite and the gain
+// stays between the deepest reduction and unity.
+TEST_F(DuckerModule, KeepsEveryOutputFiniteForAnyControlValue)
+{
+  REQUIRE_PRIVATE_SHM();
+  const float nan      = std::numeric_limits<float>::quiet_NaN();
+  const float inf      = std::numeric_limits<float>::infinity();
+  const float values[] = { nan, inf, -inf, 1e30f, -1e30f, 0.0f, -0.0f, 1e-40f };
+  Instance    fx(descriptor_, 44100.0);
+  ASSERT_NE(fx.handle, nullptr);
+  for (uint32_t p = PORT_SOURCE_L; p <= PORT_KEY_R; ++p) {
+    for (uint32_t i = 0; i < Instance::FRAMES; ++i) {
+      fx.audio[p][i] = 0.9f * std::sin(0.05f * static_cast<float>(i * (p + 1)));
+    }
+  }
+  const float min_gain = std::pow(10.0f, -48.0f / 20.0f) * 0.999f;
+  auto        check    = [&](const char* what, float v) {
+    fx.run();
+    for (uint32_t p : { PORT_OUT_L, PORT_OUT_R }) {
+      for (float x : fx.audio[p]) {
+        ASSERT_TRUE(std::isfinite(x)) << what << " " << v;
+      }
+    }
+    for (uint32_t p : { PORT_KEY_LEVEL, PORT_OUT_LEVEL, PORT_GAIN }) {
+      ASSERT_TRUE(std::isfinite(fx.control[p])) << what << " " << v;
+    }
+    ASSERT_GE(fx.control[PORT_GAIN], min_gain) << what << " " << v;
+    ASSERT_LE(fx.control[PORT_GAIN], 1.0f) << what << " " << v;
+  };
+  const std::array<float, PORT_COUNT> normal = fx.control;
+  for (float v : values) {
+    std::fill(&fx.control[PORT_THRESHOLD], &fx.control[PORT_KEYPASS] + 1, v);
+    check("every setting", v);
+    for (uint32_t port = PORT_THRESHOLD; port <= PORT_KEYPASS; ++port) {
+      fx.control       = normal;
+      fx.control[port] = v;
+      check(("port " + std::to_string(port)).c_str(), v);
+    }
+  }
+  const MeterSnapshot snap = read_meter_file();
+  EXPECT_TRUE(std::isfinite(snap.key_level) && std::isfinite(snap.gain));
+}
+
+// A host may hand the same buffers for input and output: the result is the same as with
+// separate ones.
+TEST_F(DuckerModule, ProcessesInPlace)
+{
+  REQUIRE_PRIVATE_SHM();
+  Instance separate(descriptor_, 48000.0);
+  Instance in_place(descriptor_, 48000.0);
+  ASSERT_NE(separate.handle, nullptr);
+  ASSERT_NE(in_place.handle, nullptr);
+  for (Instance* fx : { &separate, &in_place }) {
+    for (uint32_t i = 0; i < Instance::FRAMES; ++i) {
+      fx->audio[PORT_SOURCE_L][i] = std::sin(0.01f * static_cast<float>(i));
+      fx->audio[PORT_SOURCE_R][i] = std::cos(0.01f * static_cast<float>(i));
+      fx->audio[PORT_KEY_L][i]    = i > 100 ? 0.5f : 0.0f;
+      fx->audio[PORT_KEY_R][i]    = 0.0f;
+    }
+    fx->control[PORT_KEYPASS] = 1.0f;
+  }
+  in_place.desc->connect_port(in_place.handle, PORT_OUT_L, in_place.audio[PORT_SOURCE_L].data());
+  in_place.desc->connect_port(in_place.handle, PORT_OUT_R, in_place.audio[PORT_KEY_R].data());
+  separate.run();
+  in_place.run();
+  EXPECT_EQ(in_place.audio[PORT_SOURCE_L], separate.audio[PORT_OUT_L]);
+  EXPECT_EQ(in_place.audio[PORT_KEY_R], separate.audio[PORT_OUT_R]);
+}
