@@ -1,0 +1,9 @@
+#!/bin/sh
+# Runs a command in a mount namespace of its own with a fresh tmpfs on /dev/shm, so the effect's
+# meter file never meets the machine's (or a parallel test's). Exit 77 (skipped) where that is
+# not permitted.
+if ! unshare --mount sh -c 'mount -t tmpfs tmpfs /dev/shm' >/dev/null 2>&1; then
+  echo "skipped: needs unshare --mount and a tmpfs on /dev/shm (root)"
+  exit 77
+fi
+exec unshare --mount sh -c 'mount -t tmpfs tmpfs /dev/shm && exec "$@"' sh "$@"
