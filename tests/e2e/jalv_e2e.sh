@@ -1,0 +1,284 @@
+#!/bin/bash
+# The installed bundle inside a real LV2 host: jalv.gtk3 embeds the X11 UI through suil, jackd's
+# dummy driver runs the effect, and jack_simple_client's sine feeds its key input. The pointer
+# clicks KeyPass and drags the Threshold knob through XTest; jalv's printed control outputs show
+# that the effect got both, the window's pixels show that the UI drew them, and a window-manager
+# close request ends jalv cleanly.
+#
+# Runs in a mount namespace of its own with a private /dev/shm (the effect's meter file and
+# JACK's shared memory stay apart from any other run) and its own Xvfb. Everything it starts it
+# stops by PID. Exit 0: passed; 1: failed; 77: cannot run here (skipped).
+set -u
+
+usage() {
+  echo "usage: $0 --build-dir DIR --cmake CMAKE --lv2-dir LV2_INSTALL_DIR --probe XPROBE" \
+    "[--artifacts DIR]" >&2
+  exit 2
+}
+
+build_dir="" cmake="" lv2_dir="" probe="" artifacts=""
+args=("$@")
+while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
+  case "$1" in
+    --build-dir) build_dir=$2 ;;
+    --cmake) cmake=$2 ;;
+    --lv2-dir) lv2_dir=$2 ;;
+    --probe) probe=$2 ;;
+    --artifacts) artifacts=$2 ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+if [ -z "$build_dir" ] || [ -z "$cmake" ] || [ -z "$lv2_dir" ] || [ -z "$probe" ]; then
+  usage
+fi
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+for tool in jalv.gtk3 jackd jack_simple_client jack_connect jack_lsp Xvfb unshare mount stdbuf \
+  setpriv timeout; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    skip "$tool is not installed (Debian packages: jalv jackd2 xvfb util-linux mount coreutils)"
+done
+
+# Into a private mount namespace first: as root directly, else as a mapped root in a user
+# namespace. The script runs again inside it.
+if [ -z "${KELVORANDE_E2E_IN_NAMESPACE:-}" ]; then
+  export KELVORANDE_E2E_IN_NAMESPACE=1
+  if unshare --mount --propagation private true 2>/dev/null; then
+    exec unshare --mount --propagation private "$0" "${args[@]}"
+  elif unshare --user --map-root-user --mount --propagation private true 2>/dev/null; then
+    exec unshare --user --map-root-user --mount --propagation private "$0" "${args[@]}"
+  fi
+  skip "no mount namespace can be made here (needs root or unprivileged user namespaces)"
+fi
+mount -t tmpfs -o mode=1777 tmpfs /dev/shm 2>/dev/null ||
+  skip "cannot mount a private /dev/shm"
+
+# ---- bookkeeping: started processes, checks, clean-up ------------------------------------------
+
+# The UI's palette, as the checks read it back.
+COL_GR="0.85 0.32 0.32"
+COL_WELL="0.1 0.1 0.12"
+COL_KEYPASS_ON="0.2 0.55 0.26"
+COL_THRESHOLD="0.88 0.56 0.2"
+COL_GRID="0.2 0.2 0.235"
+SCALE=2 # the UI's default scale: a 1800 x 920 window
+UI_WIDTH=1800
+UI_HEIGHT=920
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelvorande-e2e.XXXXXX") || skip "no temporary directory"
+pids=()
+passed=0
+failed=0
+win=""
+jalv_pid=""
+
+start() { # start LOG CMD...: in the background, ended with us even if we are killed
+  local log=$1
+  shift
+  setpriv --pdeathsig TERM "$@" >"$log" 2>&1 &
+  pids+=("$!")
+}
+
+stop_all() {
+  local i pid n
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid=${pids[i]}
+    kill -TERM "$pid" 2>/dev/null || continue
+    for ((n = 0; n < 50; n++)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  pids=()
+}
+
+keep_artifacts() {
+  [ -n "$artifacts" ] || return 0
+  rm -rf "$artifacts"
+  mkdir -p "$artifacts"
+  cp "$tmp"/*.log "$tmp"/jalv.out "$tmp"/jalv.err "$artifacts"/ 2>/dev/null
+  if [ -n "$win" ] && [ -n "${DISPLAY:-}" ]; then
+    timeout 10 "$probe" shot "$win" "$artifacts/ui.ppm" 2>/dev/null
+  fi
+  echo "artefacts (logs, the window as ui.ppm): $artifacts"
+}
+
+on_exit() {
+  local rc=$?
+  if [ "$failed" -ne 0 ]; then
+    keep_artifacts
+    echo "--- jalv stderr (tail) ---"
+    tail -n 30 "$tmp/jalv.err" 2>/dev/null
+  fi
+  stop_all
+  rm -rf "$tmp"
+  exit "$rc"
+}
+trap on_exit EXIT
+trap 'exit 1' INT TERM HUP
+
+ok() {
+  passed=$((passed + 1))
+  echo "ok - $*"
+}
+
+fail() {
+  failed=1
+  echo "FAIL: $*"
+  exit 1
+}
+
+# wait_for SECONDS CMD...: polls CMD every 0.1 s until it succeeds or the time is up.
+wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# ---- the host's printed control outputs -------------------------------------------------------
+
+out="$tmp/jalv.out"
+
+lines_now() { wc -l <"$out"; }
+
+# The last value of control NAME that jalv printed after line FROM.
+latest() {
+  tail -n +"$(($2 + 1))" "$out" | sed -n "s/^$1 = \([-+0-9.eE]*\)\$/\1/p" | tail -n 1
+}
+
+# value_is NAME FROM OP LIMIT: the last printed value after FROM compares so with LIMIT.
+value_is() {
+  local v
+  v=$(latest "$1" "$2")
+  [ -n "$v" ] && awk -v v="$v" -v l="$4" -v op="$3" \
+    'BEGIN { exit !((op == "<" && v < l) || (op == ">" && v > l)) }'
+}
+
+expect_value() { # expect_value SECONDS NAME FROM OP LIMIT WHAT
+  if wait_for "$1" value_is "$2" "$3" "$4" "$5"; then
+    ok "$6 ($2 = $(latest "$2" "$3"))"
+  else
+    fail "$6: wanted $2 $4 $5 within $1 s, last printed ${2} = $(latest "$2" "$3")"
+  fi
+}
+
+# ---- the window's pixels ----------------------------------------------------------------------
+
+expect_pixel() { # expect_pixel X Y "R G B" WHAT  (logical units; waits up to 5 s)
+  local why
+  # shellcheck disable=SC2086 # the colour is three words on purpose
+  if why=$("$probe" expect "$win" "$SCALE" "$1" "$2" $3 5 2>&1); then
+    ok "$4"
+  else
+    fail "$4: $why"
+  fi
+}
+
+# ---- the session: X, JACK, a key signal, the host ---------------------------------------------
+
+"$cmake" --install "$build_dir" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 ||
+  fail "cmake --install of the build tree: $(tail -n 5 "$tmp/install.log")"
+case "$lv2_dir" in
+  /*) fail "LV2_INSTALL_DIR is absolute ($lv2_dir); configure with a relative one for this test" ;;
+esac
+lv2_path="$tmp/prefix/$lv2_dir"
+[ -f "$lv2_path/kelvorande.lv2/manifest.ttl" ] || fail "the install has no $lv2_path/kelvorande.lv2"
+ok "bundle installed into a temporary prefix"
+
+# Xvfb as it comes (GLX on): jalv's GTK window then gets a non-default visual, as on desktops.
+start "$tmp/xvfb.log" Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 3>"$tmp/display"
+display_ready() { [ "$(wc -l <"$tmp/display")" -ge 1 ]; }
+wait_for 15 display_ready || skip "Xvfb does not start here: $(tail -n 3 "$tmp/xvfb.log")"
+DISPLAY=":$(head -n 1 "$tmp/display")"
+export DISPLAY
+
+export JACK_DEFAULT_SERVER="kelvorande-e2e-$$"
+export JACK_NO_START_SERVER=1 # a client never starts a server of its own
+start "$tmp/jackd.log" jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256
+has_port() { timeout 5 jack_lsp 2>/dev/null | grep -qxF "$1"; }
+wait_for 15 has_port system:playback_1 || skip "jackd does not run here: $(tail -n 3 "$tmp/jackd.log")"
+
+# A sine of amplitude 0.2 (about -14 dBFS), above the default threshold of -24 dB.
+sine=kelvorande-e2e-sine
+start "$tmp/sine.log" jack_simple_client "$sine"
+wait_for 10 has_port "$sine:output2" || fail "jack_simple_client did not come up"
+
+host=kelvorande-e2e-host
+unset KELVORANDE_UI_SCALE
+# stdbuf: jalv's printed controls reach the file line by line, while it runs.
+NO_AT_BRIDGE=1 LV2_PATH="$lv2_path" setpriv --pdeathsig TERM \
+  stdbuf -oL jalv.gtk3 --print-controls --jack-name "$host" --exact-jack-name \
+  urn:kelvorande-lv2:ducker >"$out" 2>"$tmp/jalv.err" &
+jalv_pid=$!
+pids+=("$jalv_pid")
+jalv_up() { kill -0 "$jalv_pid" 2>/dev/null || fail "jalv exited early"; has_port "$host:key_r"; }
+wait_for 20 jalv_up || fail "jalv did not register its ports"
+ok "jalv runs the effect"
+
+for side in l r; do
+  n=1
+  [ "$side" = r ] && n=2
+  timeout 5 jack_connect "$sine:output$n" "$host:key_$side" ||
+    fail "jack_connect $sine:output$n to $host:key_$side"
+done
+
+win=$("$probe" find "$jalv_pid" "$UI_WIDTH" "$UI_HEIGHT" 20) ||
+  fail "the UI window was not mapped inside jalv's window"
+ok "UI window $win mapped inside jalv's window"
+
+# ---- the key ducks the source -----------------------------------------------------------------
+
+expect_value 10 key_level 0 ">" 0.1 "the sine reaches the key input"
+expect_value 10 gain 0 "<" 0.25 "the effect ducks under the key"
+expect_pixel 60 423 "$COL_GR" "GR bar filled while the key ducks"
+expect_pixel 600 128 "$COL_THRESHOLD" "threshold line at -24 dB"
+expect_pixel 810 205 "$COL_WELL" "KeyPass drawn off"
+
+# ---- KeyPass ----------------------------------------------------------------------------------
+
+recent=$(($(lines_now) - 30))
+[ "$recent" -ge 0 ] || recent=0
+value_is out_level "$recent" "<" 0.01 ||
+  fail "the output should be silent before KeyPass (the source is)"
+mark=$(lines_now)
+"$probe" click "$win" "$SCALE" 832 214 || fail "click on KeyPass"
+expect_pixel 810 205 "$COL_KEYPASS_ON" "KeyPass drawn on after the click"
+expect_value 5 out_level "$mark" ">" 0.1 "the output level rises with the key passed through"
+
+# ---- the Threshold knob -----------------------------------------------------------------------
+
+# 60 logical units up from the knob's centre: 28.8 dB more than -24, clamped to 0 dB, above the
+# key's level. The pointer stays inside the window, which jalv's menu bar keeps off the top.
+mark=$(lines_now)
+"$probe" drag "$win" "$SCALE" 802 62 802 2 12 || fail "drag of the Threshold knob"
+expect_pixel 600 16 "$COL_THRESHOLD" "threshold line drawn at the top (0 dB)"
+expect_pixel 600 128 "$COL_GRID" "threshold line gone from -24 dB"
+expect_value 10 gain "$mark" ">" 0.999 "the gain returns to 1 with the threshold above the key"
+expect_pixel 60 423 "$COL_WELL" "GR bar empty after the threshold drag"
+
+# ---- close through the window manager protocol ------------------------------------------------
+
+"$probe" close "$win" || fail "WM_DELETE_WINDOW to jalv's top-level window"
+jalv_gone() { ! kill -0 "$jalv_pid" 2>/dev/null; }
+wait_for 10 jalv_gone || fail "jalv still runs 10 s after the close request"
+wait "$jalv_pid"
+rc=$?
+[ "$rc" -eq 0 ] || fail "jalv exited with status $rc"
+if grep -Ein 'X Error|Bad(Window|Match|Drawable|Pixmap|Value|Access|Alloc|Atom)|CRITICAL|segmentation|abort|error' \
+  "$tmp/jalv.err" >"$tmp/errors.log"; then
+  fail "jalv's stderr reports errors: $(head -n 5 "$tmp/errors.log")"
+fi
+ok "jalv ended cleanly on the close request (status 0, no X or UI error)"
+
+echo "e2e.jalv: $passed passed, 0 failed"

@@ -1,0 +1,32 @@
+// Reading what a window shows: single pixels as 8-bit RGB, compared with a palette colour, and
+// the whole window as a PPM picture for a failed run's artefacts.
+#pragma once
+
+#include "x_pointer.hpp"
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+
+namespace kelvorande::e2e {
+
+struct Rgb8 {
+  int r;
+  int g;
+  int b;
+};
+
+// The 0..1 colour as the 8-bit channels an RGB24 image stores.
+Rgb8 to_rgb8(double r, double g, double b);
+
+// Whether every channel of a is within tolerance of b.
+bool near(Rgb8 a, Rgb8 b, int tolerance);
+
+// The pixel at p of a viewable TrueColor window, whatever its visual's channel masks.
+std::optional<Rgb8> read_pixel(Display* dpy, Window win, PixelPoint p);
+
+// Writes the window's content as a binary PPM.
+bool write_ppm(Display* dpy, Window win, const std::string& path);
+
+} // namespace kelvorande::e2e

@@ -1,0 +1,23 @@
+// Real pointer input through the XTest extension, addressed in a window's own pixels: the X
+// server moves the pointer and delivers the events exactly as it would for a mouse.
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace kelvorande::e2e {
+
+struct PixelPoint {
+  int x;
+  int y;
+};
+
+// Whether the server offers XTest; everything below needs it.
+bool have_xtest(Display* dpy);
+
+// Moves the pointer to p, presses and releases button 1 there.
+bool click(Display* dpy, Window win, PixelPoint p);
+
+// Presses button 1 at from, moves in steps equal motions to to, and releases there.
+bool drag(Display* dpy, Window win, PixelPoint from, PixelPoint to, int steps);
+
+} // namespace kelvorande::e2e

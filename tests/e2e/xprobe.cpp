@@ -1,0 +1,203 @@
+// A small X client for the end-to-end test: finds the UI inside a host's window, gives it real
+// pointer input, reads its pixels and closes the host's window the way a window manager does.
+// Positions are in the UI's logical units; SCALE is its device pixels per logical unit.
+
+#include "x_pixels.hpp"
+#include "x_pointer.hpp"
+#include "x_windows.hpp"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace kelvorande::e2e;
+using Clock = std::chrono::steady_clock;
+
+constexpr int EXIT_CHECK = 1; // the thing looked for did not show up in time
+constexpr int EXIT_USAGE = 2; // bad arguments or no X server
+
+// Rounding of the palette into 8 bits, nothing more: the test reads pixels away from edges.
+constexpr int COLOUR_TOLERANCE = 6;
+
+const char* const USAGE = "usage: xprobe find PID WIDTH HEIGHT SECONDS\n"
+                          "       xprobe click WIN SCALE X Y\n"
+                          "       xprobe drag WIN SCALE X0 Y0 X1 Y1 STEPS\n"
+                          "       xprobe expect WIN SCALE X Y R G B SECONDS\n"
+                          "       xprobe shot WIN FILE.ppm\n"
+                          "       xprobe close WIN\n";
+
+int g_x_errors = 0;
+
+// A window that goes away between two requests is an answer ("not there yet"), not a crash.
+int count_error(Display*, XErrorEvent*)
+{
+  ++g_x_errors;
+  return 0;
+}
+
+double number(const char* text)
+{
+  char*        end = nullptr;
+  const double v   = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(v)) {
+    std::fprintf(stderr, "xprobe: not a number: %s\n", text);
+    std::exit(EXIT_USAGE);
+  }
+  return v;
+}
+
+Window window_id(const char* text)
+{
+  char*               end = nullptr;
+  const unsigned long id  = std::strtoul(text, &end, 0);
+  if (end == text || *end != '\0' || id == 0) {
+    std::fprintf(stderr, "xprobe: not a window id: %s\n", text);
+    std::exit(EXIT_USAGE);
+  }
+  return static_cast<Window>(id);
+}
+
+PixelPoint device(double scale, const char* x, const char* y)
+{
+  return { static_cast<int>(std::floor(number(x) * scale)),
+           static_cast<int>(std::floor(number(y) * scale)) };
+}
+
+Clock::time_point deadline(const char* seconds)
+{
+  return Clock::now() + std::chrono::milliseconds(std::lround(number(seconds) * 1000));
+}
+
+void pause_a_little()
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+int find(Display* dpy, char** args)
+{
+  const long pid    = std::lround(number(args[0]));
+  const int  width  = static_cast<int>(number(args[1]));
+  const int  height = static_cast<int>(number(args[2]));
+  const auto until  = deadline(args[3]);
+  do {
+    for (const Window top : top_levels_of_pid(dpy, pid)) {
+      if (auto ui = embedded_window_of_size(dpy, top, width, height)) {
+        std::printf("0x%lx\n", *ui);
+        return EXIT_SUCCESS;
+      }
+    }
+    pause_a_little();
+  } while (Clock::now() < until);
+  std::fprintf(stderr, "xprobe: no viewable %dx%d window inside a window of pid %ld\n", width,
+               height, pid);
+  return EXIT_CHECK;
+}
+
+int expect(Display* dpy, char** args)
+{
+  const Window        win    = window_id(args[0]);
+  const PixelPoint    p      = device(number(args[1]), args[2], args[3]);
+  const Rgb8          wanted = to_rgb8(number(args[4]), number(args[5]), number(args[6]));
+  const auto          until  = deadline(args[7]);
+  std::optional<Rgb8> seen;
+  do {
+    seen = read_pixel(dpy, win, p);
+    if (seen && near(*seen, wanted, COLOUR_TOLERANCE)) {
+      return EXIT_SUCCESS;
+    }
+    pause_a_little();
+  } while (Clock::now() < until);
+  if (seen) {
+    std::fprintf(stderr, "xprobe: pixel (%d, %d) is %d,%d,%d, wanted %d,%d,%d\n", p.x, p.y, seen->r,
+                 seen->g, seen->b, wanted.r, wanted.g, wanted.b);
+  } else {
+    std::fprintf(stderr, "xprobe: pixel (%d, %d) cannot be read\n", p.x, p.y);
+  }
+  return EXIT_CHECK;
+}
+
+// The close request of a window manager: WM_PROTOCOLS carrying WM_DELETE_WINDOW, sent to the
+// client that owns the top-level window.
+int close_top_level(Display* dpy, Window win)
+{
+  const auto top = top_level_ancestor(dpy, win);
+  if (!top) {
+    std::fprintf(stderr, "xprobe: window 0x%lx has no top-level\n", win);
+    return EXIT_CHECK;
+  }
+  XEvent ev{};
+  ev.xclient.type         = ClientMessage;
+  ev.xclient.window       = *top;
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format       = 32;
+  ev.xclient.data.l[0]    = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1]    = CurrentTime;
+  XSendEvent(dpy, *top, False, NoEventMask, &ev);
+  XSync(dpy, False);
+  return g_x_errors == 0 ? EXIT_SUCCESS : EXIT_CHECK;
+}
+
+int run(Display* dpy, const std::string& cmd, int argc, char** args)
+{
+  if (cmd == "find" && argc == 4) {
+    return find(dpy, args);
+  }
+  if (cmd == "click" && argc == 4) {
+    if (!have_xtest(dpy)) {
+      std::fputs("xprobe: the X server has no XTest\n", stderr);
+      return EXIT_USAGE;
+    }
+    const Window win = window_id(args[0]);
+    return click(dpy, win, device(number(args[1]), args[2], args[3])) ? EXIT_SUCCESS : EXIT_CHECK;
+  }
+  if (cmd == "drag" && argc == 7) {
+    if (!have_xtest(dpy)) {
+      std::fputs("xprobe: the X server has no XTest\n", stderr);
+      return EXIT_USAGE;
+    }
+    const Window win   = window_id(args[0]);
+    const double scale = number(args[1]);
+    const int    steps = static_cast<int>(number(args[6]));
+    return drag(dpy, win, device(scale, args[2], args[3]), device(scale, args[4], args[5]), steps)
+             ? EXIT_SUCCESS
+             : EXIT_CHECK;
+  }
+  if (cmd == "expect" && argc == 8) {
+    return expect(dpy, args);
+  }
+  if (cmd == "shot" && argc == 2) {
+    return write_ppm(dpy, window_id(args[0]), args[1]) ? EXIT_SUCCESS : EXIT_CHECK;
+  }
+  if (cmd == "close" && argc == 1) {
+    return close_top_level(dpy, window_id(args[0]));
+  }
+  std::fputs(USAGE, stderr);
+  return EXIT_USAGE;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc < 2) {
+    std::fputs(USAGE, stderr);
+    return EXIT_USAGE;
+  }
+  Display* dpy = XOpenDisplay(nullptr);
+  if (dpy == nullptr) {
+    std::fputs("xprobe: cannot open the display\n", stderr);
+    return EXIT_USAGE;
+  }
+  XSetErrorHandler(count_error);
+  const int rc = run(dpy, argv[1], argc - 2, argv + 2);
+  XCloseDisplay(dpy);
+  return rc;
+}
