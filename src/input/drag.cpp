@@ -33,8 +33,8 @@ static_assert(GR_SPAN == 134.4);
 float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) noexcept
 {
   const int32_t up = start_y - y; // positive when the pointer moved up
-  return clamp(
-    start_value + static_cast<float>(up) * KNOB_STEP[knob], KNOB_MIN[knob], KNOB_MAX[knob]);
+  return clamp(start_value + static_cast<float>(up) * KNOB_STEP[knob], KNOB_MIN[knob],
+               KNOB_MAX[knob]);
 }
 
 float threshold_line_value(double y) noexcept
@@ -86,8 +86,7 @@ void handle_motion(UiInstance& ui, double y) noexcept
   } else if (mode >= DRAG_KNOB0 && mode < DRAG_KNOB0 + KNOB_COUNT) {
     // From the press's values, not the last motion's, so a clamp leaves no dead zone.
     const int knob = mode - DRAG_KNOB0;
-    port_write(ui,
-               KNOB_PORTS[knob],
+    port_write(ui, KNOB_PORTS[knob],
                knob_drag_value(knob, ui.drag_start_value, ui.drag_start_y, truncate_y(y)));
   }
 }
