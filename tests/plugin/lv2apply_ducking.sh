@@ -13,7 +13,8 @@ amount=20
 rm -rf "$work"
 mkdir -p "$work"
 "$probe" generate "$work/in.wav"
-lv2apply -i "$work/in.wav" -o "$work/out.wav" -c threshold -30 -c amount $amount \
+# In a sanitizer build the host needs the sanitizer's runtime loaded before the module.
+LD_PRELOAD=${KELVORANDE_HOST_PRELOAD:-} lv2apply -i "$work/in.wav" -o "$work/out.wav" -c threshold -30 -c amount $amount \
   urn:kelvorande-lv2:ducker
 "$probe" check "$work/in.wav" "$work/out.wav" $amount
 
