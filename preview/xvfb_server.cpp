@@ -27,12 +27,14 @@ bool XvfbServer::start(int width, int height, std::string* why)
   }
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive the process that started it
-    dup2(fds[1], 3);                  // dup2 clears close-on-exec on the copy
+    // -noreset: the server would otherwise reset, refusing connections, whenever its last
+    // client leaves between two test cases.
+    dup2(fds[1], 3); // dup2 clears close-on-exec on the copy
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 1);
     dup2(devnull, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen.c_str(),
-           static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0",
+           screen.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

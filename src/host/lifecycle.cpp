@@ -132,6 +132,9 @@ void pump_and_draw(UiInstance& ui, bool on_host_thread) noexcept
   meter_step(ui);
   drain_events(ui);
   draw(ui);
+  // Send the frame now: otherwise it waits for the next cycle's poll, and the closing cycle's
+  // frame would never reach the window at all.
+  XFlush(ui.display);
   ui.cycle_on_host = 0;
   pthread_mutex_unlock(&ui.lock);
 }
