@@ -81,7 +81,7 @@ jalv_pid=""
 start() { # start LOG CMD...: in the background, ended with us even if we are killed
   local log=$1
   shift
-  setpriv --pdeathsig TERM "$@" >"$log" 2>&1 &
+  setpriv --pdeathsig TERM "$@" </dev/null >"$log" 2>&1 &
   pids+=("$!")
 }
 
@@ -216,10 +216,12 @@ wait_for 10 has_port "$sine:output2" || fail "jack_simple_client did not come up
 
 host=kelvorande-e2e-host
 unset KELVORANDE_UI_SCALE
+# GTK on our Xvfb even where a Wayland session is around; no accessibility bus to look for.
 # stdbuf: jalv's printed controls reach the file line by line, while it runs.
-NO_AT_BRIDGE=1 LV2_PATH="$lv2_path" setpriv --pdeathsig TERM \
-  stdbuf -oL jalv.gtk3 --print-controls --jack-name "$host" --exact-jack-name \
-  urn:kelvorande-lv2:ducker >"$out" 2>"$tmp/jalv.err" &
+env -u WAYLAND_DISPLAY GDK_BACKEND=x11 NO_AT_BRIDGE=1 LV2_PATH="$lv2_path" \
+  setpriv --pdeathsig TERM stdbuf -oL \
+  jalv.gtk3 --print-controls --jack-name "$host" --exact-jack-name urn:kelvorande-lv2:ducker \
+  </dev/null >"$out" 2>"$tmp/jalv.err" &
 jalv_pid=$!
 pids+=("$jalv_pid")
 jalv_up() { kill -0 "$jalv_pid" 2>/dev/null || fail "jalv exited early"; has_port "$host:key_r"; }
@@ -236,12 +238,17 @@ done
 win=$("$probe" find "$jalv_pid" "$UI_WIDTH" "$UI_HEIGHT" 20) ||
   fail "the UI window was not mapped inside jalv's window"
 ok "UI window $win mapped inside jalv's window"
+echo "note - visuals: $("$probe" visuals "$win" 2>&1)"
 
 # ---- the key ducks the source -----------------------------------------------------------------
 
 expect_value 10 key_level 0 ">" 0.1 "the sine reaches the key input"
-expect_value 10 gain 0 "<" 0.25 "the effect ducks under the key"
+# The default amount of 15 dB: a gain of 10^(-15/20) = 0.178, a GR fill ending at x 46 + 15/48 * 714.
+expect_value 10 gain 0 "<" 0.19 "the effect ducks under the key"
+value_is gain 0 ">" 0.165 || fail "the gain went below 15 dB of reduction: $(latest gain 0)"
 expect_pixel 60 423 "$COL_GR" "GR bar filled while the key ducks"
+expect_pixel 255 423 "$COL_GR" "GR bar filled up to near 15 dB"
+expect_pixel 285 423 "$COL_WELL" "GR bar empty beyond 15 dB"
 expect_pixel 600 128 "$COL_THRESHOLD" "threshold line at -24 dB"
 expect_pixel 810 205 "$COL_WELL" "KeyPass drawn off"
 
@@ -254,7 +261,7 @@ value_is out_level "$recent" "<" 0.01 ||
 mark=$(lines_now)
 "$probe" click "$win" "$SCALE" 832 214 || fail "click on KeyPass"
 expect_pixel 810 205 "$COL_KEYPASS_ON" "KeyPass drawn on after the click"
-expect_value 5 out_level "$mark" ">" 0.1 "the output level rises with the key passed through"
+expect_value 5 out_level "$mark" ">" 0.15 "the output level rises with the key passed through"
 
 # ---- the Threshold knob -----------------------------------------------------------------------
 

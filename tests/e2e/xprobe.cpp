@@ -32,7 +32,8 @@ const char* const USAGE = "usage: xprobe find PID WIDTH HEIGHT SECONDS\n"
                           "       xprobe drag WIN SCALE X0 Y0 X1 Y1 STEPS\n"
                           "       xprobe expect WIN SCALE X Y R G B SECONDS\n"
                           "       xprobe shot WIN FILE.ppm\n"
-                          "       xprobe close WIN\n";
+                          "       xprobe close WIN\n"
+                          "       xprobe visuals WIN\n";
 
 int g_x_errors = 0;
 
@@ -145,6 +146,30 @@ int close_top_level(Display* dpy, Window win)
   return g_x_errors == 0 ? EXIT_SUCCESS : EXIT_CHECK;
 }
 
+// The visual of the UI's window, of the host window it is embedded in, and the screen's default:
+// GTK under GLX picks a visual of its own for its windows, which a child window must live with.
+int visuals(Display* dpy, Window win)
+{
+  Window       root = 0, parent = 0;
+  Window*      kids = nullptr;
+  unsigned int n    = 0;
+  if (XQueryTree(dpy, win, &root, &parent, &kids, &n) == 0) {
+    return EXIT_CHECK;
+  }
+  if (kids != nullptr) {
+    XFree(kids);
+  }
+  XWindowAttributes ui{}, host{};
+  if (XGetWindowAttributes(dpy, win, &ui) == 0 || XGetWindowAttributes(dpy, parent, &host) == 0) {
+    return EXIT_CHECK;
+  }
+  std::printf("ui 0x%lx depth %d, host 0x%lx depth %d, default 0x%lx depth %d\n",
+              XVisualIDFromVisual(ui.visual), ui.depth, XVisualIDFromVisual(host.visual),
+              host.depth, XVisualIDFromVisual(DefaultVisual(dpy, DefaultScreen(dpy))),
+              DefaultDepth(dpy, DefaultScreen(dpy)));
+  return EXIT_SUCCESS;
+}
+
 int run(Display* dpy, const std::string& cmd, int argc, char** args)
 {
   if (cmd == "find" && argc == 4) {
@@ -178,6 +203,9 @@ int run(Display* dpy, const std::string& cmd, int argc, char** args)
   }
   if (cmd == "close" && argc == 1) {
     return close_top_level(dpy, window_id(args[0]));
+  }
+  if (cmd == "visuals" && argc == 1) {
+    return visuals(dpy, window_id(args[0]));
   }
   std::fputs(USAGE, stderr);
   return EXIT_USAGE;
