@@ -187,12 +187,17 @@ expect_pixel() { # expect_pixel X Y "R G B" WHAT  (logical units; waits up to 5 
 
 # ---- the session: X, JACK, a key signal, the host ---------------------------------------------
 
-"$cmake" --install "$build_dir" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1 ||
-  fail "cmake --install of the build tree: $(tail -n 5 "$tmp/install.log")"
+# Into a temporary prefix; an absolute LV2_INSTALL_DIR (a user's ~/.lv2, say) lands under DESTDIR.
 case "$lv2_dir" in
-  /*) fail "LV2_INSTALL_DIR is absolute ($lv2_dir); configure with a relative one for this test" ;;
-esac
-lv2_path="$tmp/prefix/$lv2_dir"
+  /*)
+    lv2_path="$tmp/destdir$lv2_dir"
+    DESTDIR="$tmp/destdir" "$cmake" --install "$build_dir" --prefix /usr/local >"$tmp/install.log" 2>&1
+    ;;
+  *)
+    lv2_path="$tmp/prefix/$lv2_dir"
+    "$cmake" --install "$build_dir" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1
+    ;;
+esac || fail "cmake --install of the build tree: $(tail -n 5 "$tmp/install.log")"
 [ -f "$lv2_path/kelvorande.lv2/manifest.ttl" ] || fail "the install has no $lv2_path/kelvorande.lv2"
 ok "bundle installed into a temporary prefix"
 
