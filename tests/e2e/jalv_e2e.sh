@@ -12,11 +12,11 @@ set -u
 
 usage() {
   echo "usage: $0 --build-dir DIR --cmake CMAKE --lv2-dir LV2_INSTALL_DIR --probe XPROBE" \
-    "[--artifacts DIR]" >&2
+    "[--artifacts DIR] [--sanitized SANITIZERS]" >&2
   exit 2
 }
 
-build_dir="" cmake="" lv2_dir="" probe="" artifacts=""
+build_dir="" cmake="" lv2_dir="" probe="" artifacts="" sanitized=""
 args=("$@")
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
@@ -26,6 +26,7 @@ while [ $# -gt 0 ]; do
     --lv2-dir) lv2_dir=$2 ;;
     --probe) probe=$2 ;;
     --artifacts) artifacts=$2 ;;
+    --sanitized) sanitized=$2 ;;
     *) usage ;;
   esac
   shift 2
@@ -38,6 +39,9 @@ skip() {
   echo "SKIP: $*"
   exit 77
 }
+
+[ -z "$sanitized" ] ||
+  skip "a build with sanitizers ($sanitized): jalv cannot load its modules uninstrumented"
 
 for tool in jalv.gtk3 jackd jack_simple_client jack_connect jack_lsp Xvfb unshare mount stdbuf \
   setpriv timeout; do
