@@ -275,7 +275,8 @@ expect_value 5 out_level "$mark" ">" 0.15 "the output level rises with the key p
 # ---- the Threshold knob -----------------------------------------------------------------------
 
 # 60 logical units up from the knob's centre: 28.8 dB more than -24, clamped to 0 dB, above the
-# key's level. The pointer stays inside the window, which jalv's menu bar keeps off the top.
+# key's level. The drag ends inside the UI window: above it there are only jalv's menu bar and the
+# screen's edge, too little room for a whole 150-unit sweep.
 mark=$(lines_now)
 "$probe" drag "$win" "$SCALE" 802 62 802 2 12 || fail "drag of the Threshold knob"
 expect_pixel 600 16 "$COL_THRESHOLD" "threshold line drawn at the top (0 dB)"
