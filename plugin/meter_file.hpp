@@ -1,18 +1,9 @@
 // The effect's side of the meter snapshot file that the UI reads once per frame.
 #pragma once
 
+#include "src/meters/meter_snapshot.hpp"
+
 namespace kelvorande::ducker {
-
-inline constexpr const char* METER_FILE_PATH = "/dev/shm/lv2-kelvorande-meters.dat";
-
-// The file's whole content, as the UI reads it: four native-order floats.
-struct MeterSnapshot {
-  float key_level;
-  float out_level;
-  float gain;
-  float source_level;
-};
-static_assert(sizeof(MeterSnapshot) == 16);
 
 // A shared mapping of the file's first 16 bytes. Opened once, outside the audio thread; after
 // that, publishing is four stores into memory. Without the file the effect simply has no meters

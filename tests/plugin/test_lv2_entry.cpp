@@ -17,6 +17,8 @@
 #include <vector>
 
 using namespace kelvorande::ducker;
+using kelvorande::METER_FILE_PATH;
+using kelvorande::MeterSnapshot;
 
 namespace {
 

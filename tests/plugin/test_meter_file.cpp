@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 using kelvorande::ducker::MeterFile;
-using kelvorande::ducker::MeterSnapshot;
+using kelvorande::MeterSnapshot;
 
 namespace {
 
@@ -111,11 +111,6 @@ TEST_F(MeterFileTest, RefusesALinkAFifoAndADirectory)
 // fields and history.
 TEST_F(MeterFileTest, TheUiReadsWhatTheEffectPublishes)
 {
-  EXPECT_STREQ(kelvorande::ducker::METER_FILE_PATH, kelvorande::METER_FILE_PATH);
-  static_assert(sizeof(MeterSnapshot) == sizeof(kelvorande::MeterSnapshot));
-  static_assert(offsetof(MeterSnapshot, gain) == offsetof(kelvorande::MeterSnapshot, gain));
-  static_assert(offsetof(MeterSnapshot, source_level) ==
-                offsetof(kelvorande::MeterSnapshot, source_level));
 
   MeterFile file;
   ASSERT_TRUE(file.open(path_.c_str()));
@@ -144,7 +139,7 @@ TEST(RealMeterFile, IsCreatedAtItsPathAndOutlivesTheEffect)
     file.publish({ 0.5f, 0.25f, 0.125f, 0.75f });
   }
   struct stat st {};
-  ASSERT_EQ(stat(kelvorande::ducker::METER_FILE_PATH, &st), 0);
+  ASSERT_EQ(stat(kelvorande::METER_FILE_PATH, &st), 0);
   EXPECT_EQ(st.st_size, 16);
   auto ui = std::make_unique<kelvorande::UiInstance>();
   kelvorande::meter_step(*ui);
