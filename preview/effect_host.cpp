@@ -1,5 +1,6 @@
 #include "effect_host.hpp"
 
+#include "module_loader.hpp"
 #include "programme.hpp"
 
 #include <chrono>
@@ -19,16 +20,8 @@ constexpr float DEFAULTS[EffectHost::PORTS] = { 0, 0, 0, 0, 0, 0, -24, 15, 10, 2
 bool EffectHost::open(const std::string& module_path, const std::string& bundle_dir,
                       std::string* why)
 {
-  library_ = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library_ == nullptr) {
-    *why = dlerror();
-    return false;
-  }
-  using Entry = const LV2_Descriptor* (*)(uint32_t);
-  auto entry  = reinterpret_cast<Entry>(dlsym(library_, "lv2_descriptor"));
-  descriptor_ = entry != nullptr ? entry(0) : nullptr;
+  descriptor_ = load_descriptor<LV2_Descriptor>(module_path, "lv2_descriptor", &library_, why);
   if (descriptor_ == nullptr) {
-    *why = module_path + " has no plug-in descriptor";
     return false;
   }
   const LV2_Feature* features[] = { nullptr };

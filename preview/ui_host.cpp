@@ -1,5 +1,7 @@
 #include "ui_host.hpp"
 
+#include "module_loader.hpp"
+
 #include <cstdint>
 #include <dlfcn.h>
 
@@ -13,16 +15,8 @@ UiHost::~UiHost()
 bool UiHost::open(const std::string& module_path, LV2UI_Write_Function write,
                   LV2UI_Controller controller, std::string* why)
 {
-  library_ = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library_ == nullptr) {
-    *why = dlerror();
-    return false;
-  }
-  using Entry = const LV2UI_Descriptor* (*)(uint32_t);
-  auto entry  = reinterpret_cast<Entry>(dlsym(library_, "lv2ui_descriptor"));
-  descriptor_ = entry != nullptr ? entry(0) : nullptr;
+  descriptor_ = load_descriptor<LV2UI_Descriptor>(module_path, "lv2ui_descriptor", &library_, why);
   if (descriptor_ == nullptr) {
-    *why = module_path + " has no UI descriptor";
     return false;
   }
   idle_iface_ =
