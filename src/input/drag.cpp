@@ -4,11 +4,12 @@
 #include "input/hit_test.hpp"
 #include "render/canvas.hpp"
 
+#include <cmath>
+
 namespace kelvorande {
 
 namespace {
 
-// NaN passes through unchanged, like any value inside the range.
 float clamp(float v, float lo, float hi) noexcept
 {
   if (v < lo) {
@@ -32,6 +33,11 @@ static_assert(GR_SPAN == 134.4);
 
 float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) noexcept
 {
+  // A knob shows a value that is not a number at the start of its sweep; a drag from it starts
+  // there too, instead of sending the host NaN, which no clamp would catch.
+  if (std::isnan(start_value)) {
+    start_value = KNOB_MIN[knob];
+  }
   const int32_t up = start_y - y; // positive when the pointer moved up
   return clamp(start_value + static_cast<float>(up) * KNOB_STEP[knob], KNOB_MIN[knob],
                KNOB_MAX[knob]);

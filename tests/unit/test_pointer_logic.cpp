@@ -7,6 +7,8 @@
 #include "input/hit_test.hpp"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <vector>
 
 using namespace kelvorande;
@@ -256,4 +258,15 @@ TEST_F(Pointer, HostValueArrivingMidDragIsOverwrittenFromThePress)
   handle_motion(ui, 52);
   EXPECT_FLOAT_EQ(ui.threshold_db, -19.2f);
   expect_writes({ { PORT_THRESHOLD, -19.2f }, { PORT_THRESHOLD, -19.2f } });
+}
+
+// A host value that is not a number is drawn at the start of the knob's sweep; dragging it starts
+// there, so the host is never sent NaN.
+TEST(KnobDrag, FromNotANumberStartsAtTheRangeMinimum)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FLOAT_EQ(knob_drag_value(0, nan, 100, 100), -72.0f);
+  EXPECT_FLOAT_EQ(knob_drag_value(0, nan, 100, 90), -72.0f + 10 * 0.48f);
+  EXPECT_FLOAT_EQ(knob_drag_value(3, nan, 200, 50), 2000.0f); // 150 units: the whole range
+  EXPECT_FLOAT_EQ(knob_drag_value(2, std::numeric_limits<float>::infinity(), 100, 100), 200.0f);
 }
