@@ -156,18 +156,39 @@ void draw_legend(cairo_t* cr) noexcept
 
 } // namespace
 
-void draw_graph_panel(UiInstance& ui) noexcept
+void draw_graph_background(UiInstance& ui) noexcept
 {
   cairo_t* cr = ui.img_cr;
   set_colour(cr, COL_BACKGROUND);
   cairo_paint(cr);
   draw_plot_area(cr);
   draw_grid(cr);
-  draw_scales(cr);
-  draw_history(cr, ui);
+}
+
+void draw_graph_scales(UiInstance& ui) noexcept
+{
+  draw_scales(ui.img_cr);
+}
+
+void draw_graph_history(UiInstance& ui) noexcept
+{
+  draw_history(ui.img_cr, ui);
+}
+
+void draw_graph_lines(UiInstance& ui) noexcept
+{
+  cairo_t* cr = ui.img_cr;
   draw_parameter_lines(cr, ui);
   draw_gr_labels(cr);
   draw_legend(cr); // last, over anything that passes beneath it
+}
+
+void draw_graph_panel(UiInstance& ui) noexcept
+{
+  draw_graph_background(ui);
+  draw_graph_scales(ui);
+  draw_graph_history(ui);
+  draw_graph_lines(ui);
 }
 
 } // namespace kelvorande

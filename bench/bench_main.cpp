@@ -1,0 +1,286 @@
+// The frame's cost in CPU time of the drawing thread, against a fixed yardstick: presenting a
+// plain image of the window's size. Starts its own Xvfb when DISPLAY is unset.
+//
+//   cycle_vs_reference  a whole pump cycle (meter step, event drain, draw with presentation),
+//                       alternating with the yardstick presentation, both paced like the UI
+//                       thread; X server CPU time beside each
+//   draw                draw() and its presentation alone, paced the same way
+//   phase_*             each part of the frame on its own, off screen, back to back
+#include "cpu_clock.hpp"
+#include "histories.hpp"
+#include "reference_present.hpp"
+#include "xvfb_server.hpp"
+
+#include "host/instance.hpp"
+#include "host/lifecycle.hpp"
+#include "render/controls.hpp"
+#include "render/draw.hpp"
+#include "render/graph.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace kelvorande;
+using namespace kelvorande::bench;
+
+namespace {
+
+int pace_us()
+{
+  const char* v = std::getenv("KELVORANDE_BENCH_PACE_US");
+  return v != nullptr ? std::atoi(v) : 16000; // the UI thread's sleep between cycles
+}
+
+int paced_iterations()
+{
+  const char* v = std::getenv("KELVORANDE_BENCH_ITERATIONS");
+  return v != nullptr ? std::atoi(v) : 120;
+}
+
+int no_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+  return EAGAIN; // the benchmark runs every cycle itself
+}
+
+void ignore_write(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}
+
+// One UI instance made as a host makes it, without its private thread, and the yardstick window
+// of the same size.
+struct Fixture {
+  UiInstance*                       ui = nullptr;
+  std::unique_ptr<ReferencePresent> reference;
+
+  explicit Fixture(double scale)
+  {
+    setenv("KELVORANDE_UI_SCALE", std::to_string(scale).c_str(), 1);
+    thread_create_fn    = no_thread;
+    LV2UI_Widget widget = nullptr;
+    ui                  = static_cast<UiInstance*>(
+      ui_instantiate(nullptr, "", "", ignore_write, nullptr, &widget, nullptr));
+    if (ui == nullptr) {
+      return;
+    }
+    const int w = cairo_image_surface_get_width(ui->img_surface);
+    const int h = cairo_image_surface_get_height(ui->img_surface);
+    reference   = std::make_unique<ReferencePresent>(w, w, h); // beside the UI's window
+    for (int i = 0; i < 5; ++i) { // the map's events and the first frames
+      pump_and_draw(*ui, false);
+    }
+    XSync(ui->display, False);
+  }
+  ~Fixture()
+  {
+    reference.reset();
+    if (ui != nullptr) {
+      ui_cleanup(ui);
+    }
+  }
+};
+
+std::map<double, std::unique_ptr<Fixture>> fixtures;
+std::unique_ptr<ServerClock>               server;
+
+Fixture* fixture(double scale)
+{
+  auto& f = fixtures[scale];
+  if (!f) {
+    f = std::make_unique<Fixture>(scale);
+  }
+  return f->ui != nullptr && f->reference->ok() ? f.get() : nullptr;
+}
+
+struct Figures {
+  double cycle_ms, reference_ms, server_cycle_ms, server_reference_ms, cycle_wall_ms;
+};
+std::map<std::pair<double, int>, Figures> results;
+
+// Alternates the yardstick and a pump cycle, each followed by a sync and the UI thread's pause.
+void cycle_vs_reference(benchmark::State& state, double scale, History history)
+{
+  Fixture* f = fixture(scale);
+  if (f == nullptr) {
+    state.SkipWithError("no UI instance");
+    return;
+  }
+  int64_t cycle = 0, reference = 0, xs_cycle = 0, xs_reference = 0, wall = 0, n = 0;
+  for (auto _ : state) {
+    f->reference->touch();
+    const int64_t s0 = server->cpu_ns();
+    const int64_t t0 = thread_cpu_ns();
+    f->reference->present();
+    const int64_t t1 = thread_cpu_ns();
+    f->reference->sync();
+    const int64_t s1 = server->cpu_ns();
+    usleep(static_cast<useconds_t>(pace_us()));
+
+    fill_history(*f->ui, history); // the same data every cycle, whatever the meter file says
+    const int64_t s2 = server->cpu_ns();
+    const auto    w0 = std::chrono::steady_clock::now();
+    const int64_t t2 = thread_cpu_ns();
+    pump_and_draw(*f->ui, false);
+    const int64_t t3 = thread_cpu_ns();
+    const auto    w1 = std::chrono::steady_clock::now();
+    XSync(f->ui->display, False);
+    const int64_t s3 = server->cpu_ns();
+    usleep(static_cast<useconds_t>(pace_us()));
+
+    reference += t1 - t0;
+    cycle += t3 - t2;
+    xs_reference += s1 - s0;
+    xs_cycle += s3 - s2;
+    wall += std::chrono::duration_cast<std::chrono::nanoseconds>(w1 - w0).count();
+    ++n;
+    state.SetIterationTime(static_cast<double>(t3 - t2) / 1e9);
+  }
+  const Figures fig{ cycle / 1e6 / n, reference / 1e6 / n, xs_cycle / 1e6 / n,
+                     xs_reference / 1e6 / n, wall / 1e6 / n };
+  results[{ scale, static_cast<int>(history) }] = fig;
+  state.counters["cycle_ms"]                    = fig.cycle_ms;
+  state.counters["reference_ms"]                = fig.reference_ms;
+  state.counters["ratio"]                       = fig.cycle_ms / fig.reference_ms;
+  state.counters["xserver_cycle_ms"]            = fig.server_cycle_ms;
+  state.counters["xserver_reference_ms"]        = fig.server_reference_ms;
+}
+
+// draw() with its presentation, paced like the UI thread.
+void draw_paced(benchmark::State& state, double scale, History history)
+{
+  Fixture* f = fixture(scale);
+  if (f == nullptr) {
+    state.SkipWithError("no UI instance");
+    return;
+  }
+  fill_history(*f->ui, history);
+  int64_t xs = 0, n = 0;
+  for (auto _ : state) {
+    const int64_t s0 = server->cpu_ns();
+    const int64_t t0 = thread_cpu_ns();
+    draw(*f->ui);
+    XFlush(f->ui->display);
+    const int64_t t1 = thread_cpu_ns();
+    XSync(f->ui->display, False);
+    xs += server->cpu_ns() - s0;
+    ++n;
+    state.SetIterationTime(static_cast<double>(t1 - t0) / 1e9);
+    usleep(static_cast<useconds_t>(pace_us()));
+  }
+  state.counters["xserver_ms"] = xs / 1e6 / n;
+}
+
+// One part of the frame, drawn off screen back to back.
+void phase(benchmark::State& state, double scale, History history, void (*part)(UiInstance&),
+           void (*second)(UiInstance&))
+{
+  Fixture* f = fixture(scale);
+  if (f == nullptr) {
+    state.SkipWithError("no UI instance");
+    return;
+  }
+  fill_history(*f->ui, history);
+  render_frame(*f->ui);
+  for (auto _ : state) {
+    const int64_t t0 = thread_cpu_ns();
+    part(*f->ui);
+    if (second != nullptr) {
+      second(*f->ui);
+    }
+    cairo_surface_flush(f->ui->img_surface); // whatever the part left pending
+    state.SetIterationTime(static_cast<double>(thread_cpu_ns() - t0) / 1e9);
+  }
+}
+
+const double  SCALES[]    = { 1.0, 2.0, 3.0 };
+const History HISTORIES[] = { History::silent, History::smooth, History::lively };
+
+void register_all()
+{
+  for (const double scale : SCALES) {
+    for (const History h : HISTORIES) {
+      const std::string tag =
+        "/scale:" + std::to_string(static_cast<int>(scale)) + "/" + history_name(h);
+      benchmark::RegisterBenchmark(("cycle_vs_reference" + tag).c_str(), cycle_vs_reference, scale,
+                                   h)
+        ->UseManualTime()
+        ->Iterations(paced_iterations())
+        ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("draw" + tag).c_str(), draw_paced, scale, h)
+        ->UseManualTime()
+        ->Iterations(paced_iterations())
+        ->Unit(benchmark::kMillisecond);
+      struct Part {
+        const char* name;
+        void (*first)(UiInstance&);
+        void (*second)(UiInstance&);
+      };
+      const Part parts[] = {
+        { "phase_background_grid", draw_graph_background, nullptr },
+        { "phase_history", draw_graph_history, nullptr },
+        { "phase_lines_labels", draw_graph_scales, draw_graph_lines },
+        { "phase_controls_bars", draw_control_panel, nullptr },
+        { "render_frame", render_frame, nullptr },
+      };
+      for (const Part& p : parts) {
+        benchmark::RegisterBenchmark((std::string(p.name) + tag).c_str(), phase, scale, h, p.first,
+                                     p.second)
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
+      }
+    }
+  }
+}
+
+void print_summary()
+{
+  if (results.empty()) {
+    return;
+  }
+  std::printf(
+    "\nPump cycle against the yardstick presentation (CPU time of the drawing thread):\n");
+  std::printf("%-6s %-7s %10s %10s %7s %12s %12s %14s\n", "scale", "history", "cycle ms",
+              "yardst. ms", "ratio", "X cycle ms", "X yardst. ms", "core % at rate");
+  for (const auto& [key, f] : results) {
+    // The UI thread's cycle every 16 ms plus its own duration, and jalv's 30 idle calls a second.
+    const double rate = 1000.0 / (16.0 + f.cycle_wall_ms) + 30.0;
+    std::printf("%-6.0f %-7s %10.3f %10.3f %7.2f %12.3f %12.3f %14.1f\n", key.first,
+                history_name(static_cast<History>(key.second)), f.cycle_ms, f.reference_ms,
+                f.cycle_ms / f.reference_ms, f.server_cycle_ms, f.server_reference_ms,
+                f.cycle_ms * rate / 10.0);
+  }
+  std::printf("(core %% at rate: the drawing thread's CPU per second of an open UI, at about %s\n"
+              " cycles a second: the UI thread's own plus 30 host idle calls)\n",
+              "1000 / (16 ms + cycle) +30");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  XvfbServer xvfb;
+  if (std::getenv("DISPLAY") == nullptr) {
+    // Room for the largest UI window and the yardstick's beside it.
+    std::string why;
+    if (!xvfb.start(5600, 1400, &why)) {
+      std::fprintf(stderr, "kelvorande_bench: %s\n", why.c_str());
+      return 1;
+    }
+  }
+  server = std::make_unique<ServerClock>(std::getenv("DISPLAY"));
+  if (!server->found()) {
+    std::fprintf(stderr, "kelvorande_bench: X server process not found; its CPU time reads -1\n");
+  }
+  benchmark::Initialize(&argc, argv);
+  register_all();
+  benchmark::RunSpecifiedBenchmarks();
+  print_summary();
+  fixtures.clear();
+  benchmark::Shutdown();
+  return 0;
+}
