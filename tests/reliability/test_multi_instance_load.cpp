@@ -1,0 +1,143 @@
+// Tests eight instances pumping at once, each on its own UI thread and through the host's idle
+// calls, each fed its own settings and meter values while one of them is being dragged: every
+// instance draws its own values and no other's, and only the dragged one writes to its host.
+#include <gtest/gtest.h> // before X11, whose macros clash with its names
+
+#include "fake_host.hpp"
+#include "host/instance.hpp"
+#include "pixels.hpp"
+#include "private_shm.hpp"
+#include "render/canvas.hpp"
+#include "x_helpers.hpp"
+#include "xvfb.hpp"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <pthread.h>
+#include <vector>
+
+using namespace kelvorande;
+using namespace kelvorande::test;
+
+namespace {
+
+constexpr int    INSTANCES = 8;
+constexpr double SCALE     = 2.0; // the default: lines 2.4 pixels wide cover whole pixel rows
+
+// Instance i's own values: lines, KeyPass and KEY bar all differ from every other instance's.
+struct Own {
+  float threshold_db, amount_db, keypass, key_level;
+};
+
+Own own_values(int i)
+{
+  return { -6.0f - 8.0f * static_cast<float>(i), 3.0f + 5.0f * static_cast<float>(i),
+           static_cast<float>(i % 2), 0.1f * static_cast<float>(i + 1) };
+}
+
+void send_own(const HostedUi& ui, const Own& v, bool with_settings)
+{
+  if (with_settings) {
+    ui.port_event(6, v.threshold_db);
+    ui.port_event(7, v.amount_db);
+    ui.port_event(10, v.keypass);
+  }
+  ui.port_event(11, v.key_level);
+  ui.port_event(12, 0.0f);
+  ui.port_event(13, 1.0f);
+}
+
+// The off-screen image at logical (x, y), read under the instance's lock, so between frames.
+struct Probe {
+  UiInstance& ui;
+  explicit Probe(UiInstance& instance)
+    : ui(instance)
+  {
+    pthread_mutex_lock(&ui.lock);
+  }
+  ~Probe() { pthread_mutex_unlock(&ui.lock); }
+  uint32_t at(double x, double y) const
+  {
+    return image_pixel(ui.img_surface, static_cast<int>(std::floor(x * SCALE)),
+                       static_cast<int>(std::floor(y * SCALE)));
+  }
+};
+
+} // namespace
+
+TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
+{
+  REQUIRE_PRIVATE_SHM(); // before anything starts a thread
+  unsetenv("KELVORANDE_UI_SCALE");
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  {
+    UiModule                               module;
+    std::array<WriteRecorder, INSTANCES>   recorders;
+    std::vector<std::unique_ptr<HostedUi>> uis;
+    for (int i = 0; i < INSTANCES; ++i) {
+      uis.push_back(std::make_unique<HostedUi>(module, &recorders[i], nullptr));
+      ASSERT_NE(uis.back()->handle(), nullptr);
+    }
+    auto instance = [&](int i) -> UiInstance& {
+      return *static_cast<UiInstance*>(uis[i]->handle());
+    };
+
+    // Instance 0's Release knob (centre 862, 148) is dragged throughout; the others only pump.
+    const Window dragged = uis[0]->window();
+    send_button(dpy, dragged, true, static_cast<int>(862 * SCALE), static_cast<int>(148 * SCALE));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int round = 0; round < 400 && std::chrono::steady_clock::now() < until; ++round) {
+      for (int i = 0; i < INSTANCES; ++i) {
+        send_own(*uis[i], own_values(i), true);
+        EXPECT_EQ(uis[i]->idle(), 0);
+      }
+      send_motion(dpy, dragged, static_cast<int>(862 * SCALE),
+                  static_cast<int>((148 + round % 80 - 40) * SCALE));
+    }
+    send_button(dpy, dragged, false, 0, 0);
+    XSync(dpy, False);
+
+    for (int i = 0; i < INSTANCES; ++i) {
+      SCOPED_TRACE(::testing::Message() << "instance " << i);
+      send_own(*uis[i], own_values(i), true);
+      uis[i]->idle(); // a whole frame with the final values; the queued writes delivered
+      const Probe image(instance(i));
+      // Its own lines, at x 600 where no label or tag is drawn.
+      EXPECT_TRUE(pixel_is(image.at(600, db_to_y(own_values(i).threshold_db)), COL_THRESHOLD));
+      EXPECT_TRUE(pixel_is(image.at(600, gr_to_y(own_values(i).amount_db)), COL_AMOUNT));
+      for (int j = 0; j < INSTANCES; ++j) {
+        if (j != i) {
+          EXPECT_FALSE(
+            pixel_is(image.at(600, db_to_y(own_values(j).threshold_db)), COL_THRESHOLD, 20))
+            << "instance " << j << "'s threshold line";
+          EXPECT_FALSE(pixel_is(image.at(600, gr_to_y(own_values(j).amount_db)), COL_AMOUNT, 20))
+            << "instance " << j << "'s amount line";
+        }
+      }
+      // Its own KeyPass state, inside the button away from its text.
+      EXPECT_TRUE(pixel_is(image.at(808, 205), i % 2 != 0 ? COL_KEYPASS_ON : COL_WELL));
+      // Its own KEY bar: filled up to 46 + 714 * level, the well beyond.
+      const double end = PLOT_X + PLOT_W * own_values(i).key_level;
+      EXPECT_TRUE(pixel_is(image.at(end - 3, KEY_BAR_Y + 9), COL_KEY));
+      EXPECT_TRUE(pixel_is(image.at(end + 3, KEY_BAR_Y + 9), COL_WELL));
+    }
+
+    // Only the dragged instance wrote, only its Release port, always within 10..2000 ms.
+    const auto writes = recorders[0].writes();
+    EXPECT_FALSE(writes.empty());
+    for (const RecordedWrite& w : writes) {
+      ASSERT_EQ(w.port, 9u);
+      ASSERT_TRUE(w.value >= 10.0f && w.value <= 2000.0f) << w.value;
+    }
+    EXPECT_EQ(relaxed_load(instance(0).release_ms), writes.back().value);
+    for (int i = 1; i < INSTANCES; ++i) {
+      EXPECT_TRUE(recorders[i].writes().empty()) << "instance " << i;
+      EXPECT_EQ(relaxed_load(instance(i).release_ms), 200.0f) << "instance " << i;
+    }
+  }
+  XCloseDisplay(dpy);
+}

@@ -1,0 +1,17 @@
+// Small X requests of the reliability tests, made on the test's own connection.
+#pragma once
+
+#include <gtest/gtest.h> // before X11, whose macros clash with its names
+
+#include <X11/Xlib.h>
+
+namespace kelvorande::test {
+
+// The window manager's close request (WM_DELETE_WINDOW), as a ClientMessage to the window.
+void send_close_request(Display* dpy, Window window);
+
+// A press, motions or a release at window pixel (x, y), queued on the window like the server's.
+void send_button(Display* dpy, Window window, bool press, int x, int y);
+void send_motion(Display* dpy, Window window, int x, int y);
+
+} // namespace kelvorande::test
