@@ -1,10 +1,45 @@
 #!/bin/sh
-# Builds with warnings as errors and runs every test. Tests that need an X server start their own
-# Xvfb; tests that touch the machine-wide meter file run in a private /dev/shm (as root).
+# Builds with warnings as errors and runs every test; then runs the suite again built with
+# AddressSanitizer + UndefinedBehaviorSanitizer and with ThreadSanitizer, and builds the whole
+# tree with clang to run the fuzz targets for a bounded number of inputs. Tests that need an X
+# server start their own Xvfb; tests that touch the machine-wide meter file run in a private
+# /dev/shm (as root).
 set -eu
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
 jobs=$(nproc)
+started=$(date +%s)
+phase() {
+  printf '\n==== %s (at %ss)\n' "$1" "$(($(date +%s) - started))"
+}
+
+phase "gcc, warnings as errors: every test"
 cmake -S . -B build -DKELVORANDE_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# Every sanitizer stops at its first report. The suppressions name third-party libraries only.
+sanitizers="$PWD/tools/sanitizers"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$sanitizers/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$sanitizers/tsan.supp"
+
+# The sanitizer passes leave out only the end-to-end test, whose host (jalv under jackd) is not
+# instrumented and which the first pass has already run.
+phase "AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DKELVORANDE_WERROR=ON -DKELVORANDE_SANITIZE=address,undefined
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
+
+phase "ThreadSanitizer"
+cmake -S . -B build-tsan -DKELVORANDE_WERROR=ON -DKELVORANDE_SANITIZE=thread
+cmake --build build-tsan -j"$jobs"
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -LE e2e
+
+# clang builds everything (so the tree keeps compiling with it) and runs the fuzz targets, which
+# bring their own AddressSanitizer + UndefinedBehaviorSanitizer.
+phase "clang, warnings as errors: fuzz targets"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKELVORANDE_WERROR=ON -DKELVORANDE_FUZZ=ON
+cmake --build build-fuzz -j"$jobs"
+ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -L fuzz
