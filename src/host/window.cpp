@@ -71,8 +71,13 @@ bool open_window(UiInstance& ui, int width, int height) noexcept
 
   ui.win_surface = cairo_xlib_surface_create(ui.display, ui.window, visual, width, height);
   ui.win_cr      = cairo_create(ui.win_surface);
-  ui.img_surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  ui.img_cr      = cairo_create(ui.img_surface);
+  // The off-screen image shares its memory with the X server where it can (MIT-SHM on a local
+  // display): presenting it then copies nothing on our side. Elsewhere (a remote display, no
+  // extension, the segment refused) cairo hands back a plain image. Drawing into it waits,
+  // through cairo_surface_flush, until the server has read the last frame.
+  ui.img_surface =
+    cairo_surface_create_similar_image(ui.win_surface, CAIRO_FORMAT_RGB24, width, height);
+  ui.img_cr = cairo_create(ui.img_surface);
   cairo_scale(ui.img_cr, ui.scale, ui.scale);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "render/bars.hpp"
 
 #include "render/paint.hpp"
+#include "render/raster.hpp"
 
 #include <cmath>
 
@@ -44,21 +45,26 @@ void draw_bar(cairo_t* cr, const char* caption, double y, float value, Rgb fill)
 {
   draw_text(cr, caption, 8.0, y + 14.0, 10.0, COL_TEXT); // baseline 4 above the track's bottom
 
-  cairo_rectangle(cr, PLOT_X, y, PLOT_W, BAR_H);
-  set_colour(cr, COL_WELL);
-  cairo_fill(cr);
+  DirectPixels px(cr);
+  if (!px.ok()) {
+    return;
+  }
+  const PixelTarget& t = px.target();
+  const double       s = t.scale;
+  fill_rect(t, PLOT_X * s, y * s, PLOT_RIGHT * s, (y + BAR_H) * s, paint_of(COL_WELL)); // track
 
   const float v = bar_fill_fraction(value);
   if (v > 0.0f) {
-    cairo_rectangle(cr, PLOT_X, y, static_cast<double>(v) * PLOT_W, BAR_H);
-    set_colour(cr, fill);
-    cairo_fill(cr);
+    fill_rect(t, PLOT_X * s, y * s, (PLOT_X + static_cast<double>(v) * PLOT_W) * s, (y + BAR_H) * s,
+              paint_of(fill));
   }
 
-  cairo_rectangle(cr, PLOT_X, y, PLOT_W, BAR_H);
-  set_colour(cr, COL_BAR_OUTLINE);
-  cairo_set_line_width(cr, 1.0);
-  cairo_stroke(cr);
+  // The outline, 1 wide, over the fill.
+  const double outer[4] = { (PLOT_X - 0.5) * s, (y - 0.5) * s, (PLOT_RIGHT + 0.5) * s,
+                            (y + BAR_H + 0.5) * s };
+  const double inner[4] = { (PLOT_X + 0.5) * s, (y + 0.5) * s, (PLOT_RIGHT - 0.5) * s,
+                            (y + BAR_H - 0.5) * s };
+  fill_ring(t, outer, inner, paint_of(COL_BAR_OUTLINE));
 }
 
 } // namespace kelvorande

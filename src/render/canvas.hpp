@@ -83,6 +83,10 @@ inline double           sample_to_x(int i, int n) noexcept
   return PLOT_RIGHT - static_cast<double>(n - 1 - i) * SAMPLE_DX;
 }
 
+struct Point {
+  double x, y;
+};
+
 struct Rgb {
   double r, g, b;
 };

@@ -7,6 +7,9 @@ namespace kelvorande {
 
 void render_frame(UiInstance& ui) noexcept
 {
+  // Before the first pixel: an image shared with the X server may still be read for the last
+  // frame's presentation, and the flush waits for that.
+  cairo_surface_flush(ui.img_surface);
   draw_graph_panel(ui);
   draw_control_panel(ui);
 }

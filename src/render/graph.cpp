@@ -2,9 +2,14 @@
 
 #include "meters/history.hpp"
 #include "render/canvas.hpp"
+#include "render/frame_scratch.hpp"
 #include "render/graph_levels.hpp"
+#include "render/outline.hpp"
 #include "render/paint.hpp"
+#include "render/raster.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numbers>
 
@@ -16,33 +21,54 @@ namespace kelvorande {
 
 namespace {
 
-void line(cairo_t* cr, double x0, double y0, double x1, double y1) noexcept
+// Device-pixel rectangle of a logical one.
+void fill_logical(const PixelTarget& t, double x, double y, double w, double h, const Paint& p)
 {
-  cairo_move_to(cr, x0, y0);
-  cairo_line_to(cr, x1, y1);
-  cairo_stroke(cr);
+  const double s = t.scale;
+  fill_rect(t, x * s, y * s, (x + w) * s, (y + h) * s, p);
 }
 
-void draw_plot_area(cairo_t* cr) noexcept
+// A line of the given width from (x0, y) to (x1, y), butt-capped: a rectangle.
+void hline(const PixelTarget& t, double x0, double x1, double y, double width, const Paint& p)
 {
-  set_colour(cr, COL_PANEL);
-  cairo_rectangle(cr, PLOT_X, PLOT_Y, PLOT_W, PLOT_H);
-  cairo_fill(cr);
+  fill_logical(t, x0, y - width / 2, x1 - x0, width, p);
 }
 
-void draw_grid(cairo_t* cr) noexcept
+void vline(const PixelTarget& t, double x, double y0, double y1, double width, const Paint& p)
 {
+  fill_logical(t, x - width / 2, y0, width, y1 - y0, p);
+}
+
+// The canvas background, then the plot area over it. The background is left out where the plot
+// area covers whole pixels, as it would hide it there anyway.
+void draw_background_and_plot(const PixelTarget& t)
+{
+  const Paint  bg     = paint_of(COL_BACKGROUND);
+  const double s      = t.scale;
+  const int    top    = static_cast<int>(std::ceil(PLOT_Y * s));
+  const int    bottom = static_cast<int>(std::floor(PLOT_BOTTOM * s));
+  const int    left   = static_cast<int>(std::ceil(PLOT_X * s));
+  const int    right  = static_cast<int>(std::floor(PLOT_RIGHT * s));
+  for (int y = 0; y < t.height; ++y) {
+    uint32_t* row = t.row(y);
+    if (y < top || y >= bottom) {
+      fill_span(row, t.width, bg.pixel());
+    } else {
+      fill_span(row, left, bg.pixel());
+      fill_span(row + right, t.width - right, bg.pixel());
+    }
+  }
+  fill_logical(t, PLOT_X, PLOT_Y, PLOT_W, PLOT_H, paint_of(COL_PANEL));
+}
+
+void draw_grid(const PixelTarget& t)
+{
+  const Paint grid = paint_of(COL_GRID);
   for (int v = -72; v <= 0; v += 12) {
-    cairo_set_line_width(cr, 1.0);
-    set_colour(cr, COL_GRID);
-    const double y = db_to_y(v);
-    line(cr, PLOT_X, y, PLOT_RIGHT, y);
+    hline(t, PLOT_X, PLOT_RIGHT, db_to_y(v), 1.0, grid);
   }
   for (int k = 0; k <= 4; ++k) {
-    cairo_set_line_width(cr, 1.0);
-    set_colour(cr, COL_GRID);
-    const double x = k * 0.25 * PLOT_W + PLOT_X; // both edges and the quarter points
-    line(cr, x, PLOT_Y, x, PLOT_BOTTOM);
+    vline(t, k * 0.25 * PLOT_W + PLOT_X, PLOT_Y, PLOT_BOTTOM, 1.0, grid); // edges, quarter points
   }
 }
 
@@ -64,33 +90,33 @@ void draw_scales(cairo_t* cr) noexcept
   draw_text(cr, "last 10 s", 704, 366, 9, COL_TEXT);
 }
 
-void draw_gr_area(cairo_t* cr, const UiInstance& ui, int n) noexcept
+// The GR area: under the gain-reduction curve, down to the baseline, from the oldest sample's x
+// to the right edge.
+void draw_gr_area(const PixelTarget& t, FrameScratch& fs, const UiInstance& ui, int n)
 {
-  set_colour(cr, COL_GR, 0.45);
-  cairo_move_to(cr, sample_to_x(0, n), PLOT_BOTTOM);
+  const double s    = t.scale;
+  const double base = PLOT_BOTTOM * s;
+  Point*       pts  = fs.points;
   for (int i = 0; i < n; ++i) {
-    cairo_line_to(cr, sample_to_x(i, n), gr_to_y(ui.hist[SERIES_GR][history_slot(ui, i)]));
+    pts[i] = Point{ sample_to_x(i, n) * s, gr_to_y(ui.hist[SERIES_GR][history_slot(ui, i)]) * s };
   }
-  cairo_line_to(cr, PLOT_RIGHT, PLOT_BOTTOM);
-  cairo_close_path(cr);
-  cairo_fill(cr);
+  Rasterizer& r = fs.raster;
+  for (int i = 1; i < n; ++i) {
+    r.add_edge(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
+  }
+  r.fill_to_baseline(t, paint_of(COL_GR, 0.45), base); // with vertical ends at both x's
 }
 
-void draw_trace(cairo_t* cr, const UiInstance& ui, int n, int series, Rgb colour,
-                double width) noexcept
+void draw_trace(const PixelTarget& t, FrameScratch& fs, const UiInstance& ui, int n, int series,
+                Rgb colour, double width)
 {
-  set_colour(cr, colour);
-  cairo_set_line_width(cr, width);
+  const double s = t.scale;
   for (int i = 0; i < n; ++i) {
-    const double x = sample_to_x(i, n);
-    const double y = level_to_y(ui.hist[series][history_slot(ui, i)]);
-    if (i == 0) {
-      cairo_move_to(cr, x, y);
-    } else {
-      cairo_line_to(cr, x, y);
-    }
+    fs.points[i] =
+      Point{ sample_to_x(i, n) * s, level_to_y(ui.hist[series][history_slot(ui, i)]) * s };
   }
-  cairo_stroke(cr);
+  add_polyline_stroke(fs.raster, fs.points, n, width / 2 * s, fs.joints);
+  fs.raster.fill(t, paint_of(colour));
 }
 
 void draw_history(cairo_t* cr, const UiInstance& ui) noexcept
@@ -99,10 +125,15 @@ void draw_history(cairo_t* cr, const UiInstance& ui) noexcept
   if (n < 2) {
     return; // a single sample makes no line
   }
-  draw_gr_area(cr, ui, n);
-  draw_trace(cr, ui, n, SERIES_KEY, COL_KEY, 1.5);
-  draw_trace(cr, ui, n, SERIES_SOURCE, COL_SOURCE, 1.0);
-  draw_trace(cr, ui, n, SERIES_OUT, COL_OUT, 1.0); // on top
+  FrameScratch* fs = frame_scratch(cr);
+  DirectPixels  px(cr);
+  if (fs == nullptr || !px.ok()) {
+    return;
+  }
+  draw_gr_area(px.target(), *fs, ui, n);
+  draw_trace(px.target(), *fs, ui, n, SERIES_KEY, COL_KEY, 1.5);
+  draw_trace(px.target(), *fs, ui, n, SERIES_SOURCE, COL_SOURCE, 1.0);
+  draw_trace(px.target(), *fs, ui, n, SERIES_OUT, COL_OUT, 1.0); // on top
 }
 
 // The dragged line is drawn thicker.
@@ -114,17 +145,17 @@ double line_width(bool dragged) noexcept
 void draw_parameter_lines(cairo_t* cr, const UiInstance& ui) noexcept
 {
   // Each port value is read once: the host may store a new one at any moment.
-  const float threshold = relaxed_load(ui.threshold_db);
-  set_colour(cr, COL_THRESHOLD);
-  cairo_set_line_width(cr, line_width(ui.drag_mode == DRAG_THRESHOLD));
-  const double ty = db_to_y(threshold);
-  line(cr, PLOT_X, ty, PLOT_RIGHT, ty);
-
-  const float amount = relaxed_load(ui.amount_db);
-  set_colour(cr, COL_AMOUNT);
-  cairo_set_line_width(cr, line_width(ui.drag_mode == DRAG_AMOUNT));
-  const double ay = gr_to_y(amount);
-  line(cr, PLOT_X, ay, PLOT_RIGHT, ay);
+  const double ty = db_to_y(relaxed_load(ui.threshold_db));
+  const double ay = gr_to_y(relaxed_load(ui.amount_db));
+  {
+    DirectPixels px(cr);
+    if (px.ok()) {
+      hline(px.target(), PLOT_X, PLOT_RIGHT, ty, line_width(ui.drag_mode == DRAG_THRESHOLD),
+            paint_of(COL_THRESHOLD));
+      hline(px.target(), PLOT_X, PLOT_RIGHT, ay, line_width(ui.drag_mode == DRAG_AMOUNT),
+            paint_of(COL_AMOUNT));
+    }
+  }
   draw_text(cr, "Amt", 50, ay - 4, 9, COL_AMOUNT); // just above the line's left end
 }
 
@@ -158,11 +189,11 @@ void draw_legend(cairo_t* cr) noexcept
 
 void draw_graph_background(UiInstance& ui) noexcept
 {
-  cairo_t* cr = ui.img_cr;
-  set_colour(cr, COL_BACKGROUND);
-  cairo_paint(cr);
-  draw_plot_area(cr);
-  draw_grid(cr);
+  DirectPixels px(ui.img_cr);
+  if (px.ok()) {
+    draw_background_and_plot(px.target());
+    draw_grid(px.target());
+  }
 }
 
 void draw_graph_scales(UiInstance& ui) noexcept

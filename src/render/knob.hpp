@@ -1,11 +1,9 @@
 // Knob maths: where a parameter value puts a knob's pointer on its 270-degree sweep.
 #pragma once
 
-namespace kelvorande {
+#include "render/canvas.hpp"
 
-struct Point {
-  double x, y;
-};
+namespace kelvorande {
 
 // Position n of knob i (0..3) along its sweep, linear in the parameter's own unit and worked out
 // in 32-bit float; limited to 0..1. A value that is not a number gives 0, the start of the sweep.

@@ -1,0 +1,251 @@
+#include "render/outline.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kelvorande {
+
+namespace {
+
+constexpr double MITER_LIMIT = 10.0; // cairo's default
+constexpr int    WATCH_EDGES = 24;   // how far on a loop behind a sharp turn may close
+
+struct Dir {
+  double x, y, len;
+};
+
+Dir direction(const Point& a, const Point& b)
+{
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len = std::sqrt(dx * dx + dy * dy);
+  return Dir{ dx / len, dy / len, len };
+}
+
+// Offset of `p` by `k` along the upper normal (dy, -dx) of direction d.
+Point offset(const Point& p, const Dir& d, double k)
+{
+  return Point{ p.x + k * d.y, p.y - k * d.x };
+}
+
+// Where the two segments (a, b) and (c, d) cross inside both, strictly.
+bool crossing(const Point& a, const Point& b, const Point& c, const Point& d, Point* at)
+{
+  const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+  const double den = rx * sy - ry * sx;
+  if (std::fabs(den) < 1e-12) {
+    return false;
+  }
+  const double     qx = c.x - a.x, qy = c.y - a.y;
+  const double     t = (qx * sy - qy * sx) / den;
+  const double     u = (qx * ry - qy * rx) / den;
+  constexpr double E = 1e-9;
+  if (t <= E || t >= 1.0 - E || u <= E || u >= 1.0 - E) {
+    return false;
+  }
+  *at = Point{ a.x + t * rx, a.y + t * ry };
+  return true;
+}
+
+// Walks one side's boundary and hands its edges to the rasterizer; the lower side runs
+// backwards, so that both sides and the caps make one closed outline. Behind a sharp turn the
+// inner side's offset lines can run back over themselves for several segments: there the walker
+// cuts the loop off where the boundary crosses itself, so the outline stays the edge of what
+// the stroke covers.
+class SideWalker {
+public:
+  SideWalker(Rasterizer& r, bool forward, const Point& start)
+    : r_(r)
+    , forward_(forward)
+  {
+    pts_[0] = start;
+    n_      = 1;
+  }
+
+  // Test the next `count` edges for loops.
+  void watch(int count) { watch_ = std::max(watch_, count); }
+
+  void to(Point q)
+  {
+    if (watch_ > 0) {
+      --watch_;
+      // Cut at each crossing of the new edge with a recent earlier one (never the one just
+      // before, which shares its start).
+      const int oldest = std::max(0, n_ - 1 - LOOP_REACH);
+      for (int k = n_ - 3; k >= oldest; --k) {
+        const Point& a  = pts_[n_ - 1];
+        const Point& c0 = pts_[k];
+        const Point& c1 = pts_[k + 1];
+        if (std::max(c0.x, c1.x) < std::min(a.x, q.x) ||
+            std::min(c0.x, c1.x) > std::max(a.x, q.x) ||
+            std::max(c0.y, c1.y) < std::min(a.y, q.y) ||
+            std::min(c0.y, c1.y) > std::max(a.y, q.y)) {
+          continue;
+        }
+        Point at;
+        if (crossing(a, q, c0, c1, &at)) {
+          n_          = k + 2;
+          pts_[k + 1] = at;
+          k           = n_ - 2; // the loop's edges are gone; test the rest of the new edge again
+        }
+      }
+    }
+    if (n_ == CAPACITY) {
+      // The oldest half is final.
+      const int keep = CAPACITY / 2;
+      for (int k = 0; k < n_ - keep; ++k) {
+        emit(pts_[k], pts_[k + 1]);
+      }
+      std::copy(pts_ + n_ - keep, pts_ + n_, pts_);
+      n_ = keep;
+    }
+    pts_[n_++] = q;
+  }
+
+  void finish()
+  {
+    for (int k = 0; k + 1 < n_; ++k) {
+      emit(pts_[k], pts_[k + 1]);
+    }
+    n_ = 0;
+  }
+
+private:
+  static constexpr int CAPACITY   = 64;
+  static constexpr int LOOP_REACH = 32; // edges back that a loop may close on
+
+  void emit(const Point& a, const Point& b)
+  {
+    if (forward_) {
+      r_.add_edge(a.x, a.y, b.x, b.y);
+    } else {
+      r_.add_edge(b.x, b.y, a.x, a.y);
+    }
+  }
+
+  Rasterizer& r_;
+  bool        forward_;
+  Point       pts_[CAPACITY];
+  int         n_     = 0;
+  int         watch_ = 0;
+};
+
+} // namespace
+
+void add_polyline_stroke(Rasterizer& r, const Point* in, int count, double hw,
+                         StrokeJoint* joints) noexcept
+{
+  // A zero-length segment has no direction. Duplicates never occur in the history, whose x
+  // grows; any other polyline with one is drawn as two strokes, up to it and from it on.
+  for (int i = 1; i < count; ++i) {
+    if (in[i].x == in[i - 1].x && in[i].y == in[i - 1].y) {
+      add_polyline_stroke(r, in, i, hw, joints);
+      add_polyline_stroke(r, in + i, count - i, hw, joints);
+      return;
+    }
+  }
+  const Point* p = in;
+  const int    n = count;
+  if (n < 2 || !(hw > 0.0)) {
+    return;
+  }
+
+  auto seg = [&](int i) { return direction(p[i], p[i + 1]); };
+
+  // Joints 1 .. n-2: which side is outer, the shared offset direction, the inner crossing.
+  for (int j = 1; j < n - 1; ++j) {
+    const Dir    a = seg(j - 1), b = seg(j);
+    const double dot   = a.x * b.x + a.y * b.y;
+    const double cross = a.x * b.y - a.y * b.x;
+    const double denom = 1.0 + dot;
+    StrokeJoint& J     = joints[j];
+    J.outer            = cross > 0.0 ? 1 : -1;
+    J.miter            = 2.0 <= MITER_LIMIT * MITER_LIMIT * denom;
+    J.crossing         = denom > 1e-9;
+    if (J.crossing) {
+      // Both upper normals summed and scaled: the miter tip on the outer side, the crossing of
+      // the offset lines on the inner side.
+      J.mx           = (a.y + b.y) / denom;
+      J.my           = (-a.x - b.x) / denom;
+      const double s = -J.outer * hw;
+      const Point  x{ p[j].x + s * J.mx, p[j].y + s * J.my };
+      J.end_a   = (x.x - p[j - 1].x) * a.x + (x.y - p[j - 1].y) * a.y;
+      J.start_b = (x.x - p[j].x) * b.x + (x.y - p[j].y) * b.y;
+    } else {
+      J.miter = false;
+    }
+  }
+
+  // Where the inner crossings of a segment's two ends pass each other (short segments at sharp
+  // turns), the inner side's boundary is left for the walker to find.
+  for (int i = 0; i < n - 1; ++i) {
+    const double len = seg(i).len;
+    for (const int side : { 1, -1 }) {
+      const bool start_x = i > 0 && joints[i].outer == -side && joints[i].crossing;
+      const bool end_x   = i + 1 < n - 1 && joints[i + 1].outer == -side && joints[i + 1].crossing;
+      double     start   = start_x ? joints[i].start_b : 0.0;
+      double     end     = end_x ? joints[i + 1].end_a : len;
+      if (start > end && end_x) {
+        joints[i + 1].crossing = false;
+        end                    = len;
+      }
+      if (start > end && start_x) {
+        joints[i].crossing = false;
+      }
+    }
+  }
+
+  const Dir first = seg(0), last = seg(n - 2);
+  for (const int side : { 1, -1 }) {
+    const double k = side * hw;
+    SideWalker   w(r, side > 0, offset(p[0], first, k));
+    Dir          a = first;
+    for (int j = 1; j < n - 1; ++j) {
+      const Dir          b     = seg(j);
+      const StrokeJoint& J     = joints[j];
+      const bool         outer = J.outer == side;
+      if ((outer && J.miter) || (!outer && J.crossing)) {
+        w.to(Point{ p[j].x + k * J.mx, p[j].y + k * J.my });
+      } else {
+        // A bevel on the outer side; on the inner side, the offset lines meet further on than
+        // the segments reach, and the walker finds where.
+        w.to(offset(p[j], a, k));
+        if (!outer) {
+          w.watch(WATCH_EDGES);
+        }
+        w.to(offset(p[j], b, k));
+      }
+      a = b;
+    }
+    w.to(offset(p[n - 1], last, k));
+    w.finish();
+  }
+  // Butt caps: down the right end, up the left end.
+  const Point ru = offset(p[n - 1], last, hw), rl = offset(p[n - 1], last, -hw);
+  const Point lu = offset(p[0], first, hw), ll = offset(p[0], first, -hw);
+  r.add_edge(ru.x, ru.y, rl.x, rl.y);
+  r.add_edge(ll.x, ll.y, lu.x, lu.y);
+}
+
+void add_circle(Rasterizer& r, double cx, double cy, double radius, bool hole) noexcept
+{
+  if (!(radius > 0.0)) {
+    return;
+  }
+  const double step_max = radius > 0.05 ? std::acos(1.0 - 0.05 / radius) * 2.0 : 1.0;
+  const int    count =
+    std::clamp(static_cast<int>(std::ceil(2.0 * std::numbers::pi / step_max)), 8, 2048);
+  const double step = (hole ? -2.0 : 2.0) * std::numbers::pi / count;
+  // Rotating the first vertex step by step: one sincos for the whole circle.
+  const double c = std::cos(step), s = std::sin(step);
+  double       dx = radius, dy = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const double nx = i + 1 == count ? radius : dx * c - dy * s;
+    const double ny = i + 1 == count ? 0.0 : dx * s + dy * c;
+    r.add_edge(cx + dx, cy + dy, cx + nx, cy + ny);
+    dx = nx;
+    dy = ny;
+  }
+}
+
+} // namespace kelvorande

@@ -1,0 +1,28 @@
+// Outlines for the rasterizer, in device pixels: a stroked polyline as cairo strokes it by
+// default (butt caps, mitred joins with a miter limit of 10, bevelled beyond), and circles.
+#pragma once
+
+#include "render/canvas.hpp"
+#include "render/raster.hpp"
+
+namespace kelvorande {
+
+// Per-joint working space for a polyline of up to `capacity` points.
+struct StrokeJoint {
+  double mx, my; // offset direction shared by both sides at the joint, per unit of half-width
+  double end_a, start_b; // where the inner sides' crossing lies along the two segments
+  int    outer;          // +1: the outer side of the turn is the upper (left-hand) side
+  bool   miter;          // the outer side is mitred rather than bevelled
+  bool   crossing;       // the inner side turns at the crossing of the two offset lines
+};
+
+// The outline of points[0..n) stroked `half_width` either side. Consecutive equal points are
+// skipped; n is at most the capacity of `joints` (one per point).
+void add_polyline_stroke(Rasterizer& r, const Point* points, int n, double half_width,
+                         StrokeJoint* joints) noexcept;
+
+// A circle as a polygon within a twentieth of a pixel of it; `hole` gives it the opposite
+// orientation, so that inside a larger circle it cuts a hole.
+void add_circle(Rasterizer& r, double cx, double cy, double radius, bool hole) noexcept;
+
+} // namespace kelvorande

@@ -1,0 +1,528 @@
+#include "render/raster.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace kelvorande {
+
+namespace {
+
+// cairo keeps colours as 16-bit channels; pixman's 8-bit solid colour is their high byte.
+inline uint32_t channel8(double v)
+{
+  const double c = v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v;
+  return static_cast<uint32_t>(static_cast<uint16_t>(c * 65535.0 + 0.5)) >> 8;
+}
+
+// floor and ceil for values known not to be negative (all device coordinates are clamped to the
+// image): the plain conversion truncates, which is floor there, without a library call.
+inline int floor_pos(float v)
+{
+  return static_cast<int>(v);
+}
+inline int ceil_pos(float v)
+{
+  const int i = static_cast<int>(v);
+  return static_cast<float>(i) < v ? i + 1 : i;
+}
+
+inline uint32_t to_mask(double coverage)
+{
+  return static_cast<uint32_t>(coverage * 255.0 + 0.5);
+}
+
+// The share of column c (or row) inside [lo, hi].
+inline double overlap(int c, double lo, double hi)
+{
+  const double a = std::max(static_cast<double>(c), lo);
+  const double b = std::min(static_cast<double>(c + 1), hi);
+  return b > a ? b - a : 0.0;
+}
+
+inline void put(uint32_t* px, const Paint& paint, uint32_t m)
+{
+  if (m == 0) {
+    return;
+  }
+  *px = (m >= 255 && paint.a == 255) ? paint.pixel() : blend_pixel(*px, paint, m);
+}
+
+// One row of a rectangle from column x0 to x1 with vertical share cy; columns inside
+// [skip_lo, skip_hi) are left alone.
+void rect_row(uint32_t* row, double x0, double x1, double cy, const Paint& paint, int skip_lo,
+              int skip_hi)
+{
+  const int      c0      = static_cast<int>(std::floor(x0));
+  const int      c1      = static_cast<int>(std::ceil(x1));
+  const int      full_lo = static_cast<int>(std::ceil(x0));
+  const int      full_hi = static_cast<int>(std::floor(x1));
+  const uint32_t m_full  = to_mask(cy);
+  for (int c = c0; c < c1;) {
+    if (c >= skip_lo && c < skip_hi) {
+      c = skip_hi;
+      continue;
+    }
+    if (c >= full_lo && c < full_hi) {
+      const int end = std::min(full_hi, c < skip_lo ? skip_lo : full_hi);
+      if (m_full >= 255 && paint.a == 255) {
+        fill_span(row + c, end - c, paint.pixel());
+      } else if (m_full > 0) {
+        for (int k = c; k < end; ++k) {
+          row[k] = blend_pixel(row[k], paint, m_full);
+        }
+      }
+      c = end;
+      continue;
+    }
+    put(row + c, paint, to_mask(overlap(c, x0, x1) * cy));
+    ++c;
+  }
+}
+
+} // namespace
+
+void fill_span(uint32_t* p, int n, uint32_t value) noexcept
+{
+  std::fill(p, p + n, value);
+}
+
+DirectPixels::DirectPixels(cairo_t* cr) noexcept
+{
+  cairo_surface_t* s = cairo_get_target(cr);
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    return;
+  }
+  const cairo_format_t f = cairo_image_surface_get_format(s);
+  if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) {
+    return;
+  }
+  cairo_surface_flush(s);
+  surface_ = s;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  target_.data   = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
+  target_.stride = cairo_image_surface_get_stride(s) / 4;
+  target_.width  = cairo_image_surface_get_width(s);
+  target_.height = cairo_image_surface_get_height(s);
+  target_.scale  = m.xx;
+}
+
+DirectPixels::~DirectPixels()
+{
+  if (surface_ != nullptr) {
+    cairo_surface_mark_dirty(surface_);
+  }
+}
+
+Paint paint_of(Rgb colour, double alpha) noexcept
+{
+  return Paint{ channel8(colour.r * alpha), channel8(colour.g * alpha), channel8(colour.b * alpha),
+                channel8(alpha) };
+}
+
+void fill_rect(const PixelTarget& t, double x0, double y0, double x1, double y1,
+               const Paint& paint) noexcept
+{
+  x0 = std::max(x0, 0.0);
+  y0 = std::max(y0, 0.0);
+  x1 = std::min(x1, static_cast<double>(t.width));
+  y1 = std::min(y1, static_cast<double>(t.height));
+  if (!(x1 > x0 && y1 > y0)) {
+    return;
+  }
+  for (int r = static_cast<int>(std::floor(y0)); r < static_cast<int>(std::ceil(y1)); ++r) {
+    rect_row(t.row(r), x0, x1, overlap(r, y0, y1), paint, INT_MAX, INT_MAX);
+  }
+}
+
+void fill_ring(const PixelTarget& t, const double o[4], const double in[4],
+               const Paint& paint) noexcept
+{
+  const double x0 = std::max(o[0], 0.0), y0 = std::max(o[1], 0.0);
+  const double x1 = std::min(o[2], static_cast<double>(t.width));
+  const double y1 = std::min(o[3], static_cast<double>(t.height));
+  if (!(x1 > x0 && y1 > y0)) {
+    return;
+  }
+  // Columns that the inner rectangle covers whole, and those it touches at all.
+  const int in_full_lo = static_cast<int>(std::ceil(in[0]));
+  const int in_full_hi = static_cast<int>(std::floor(in[2]));
+  const int in_lo      = static_cast<int>(std::floor(in[0]));
+  const int in_hi      = static_cast<int>(std::ceil(in[2]));
+  for (int r = static_cast<int>(std::floor(y0)); r < static_cast<int>(std::ceil(y1)); ++r) {
+    const double cy_out = overlap(r, y0, y1);
+    const double cy_in  = in[2] > in[0] ? overlap(r, in[1], in[3]) : 0.0;
+    uint32_t*    row    = t.row(r);
+    if (cy_in <= 0.0) {
+      rect_row(row, x0, x1, cy_out, paint, INT_MAX, INT_MAX);
+      continue;
+    }
+    // Where the inner rectangle covers as much of the row as the outer, nothing is drawn; at
+    // the inner rectangle's own edges the two shares are subtracted.
+    const bool hollow = cy_in >= cy_out;
+    rect_row(row, x0, x1, cy_out, paint, in_lo, in_hi);
+    for (int c = in_lo; c < in_hi; ++c) {
+      if (hollow && c >= in_full_lo && c < in_full_hi) {
+        c = in_full_hi - 1;
+        continue;
+      }
+      const double cover = overlap(c, x0, x1) * cy_out - overlap(c, in[0], in[2]) * cy_in;
+      if (c >= 0 && c < t.width && cover > 0.0) {
+        put(row + c, paint, to_mask(cover));
+      }
+    }
+  }
+}
+
+Rasterizer::Rasterizer(int width, int height) noexcept
+  : width_(width)
+  , height_(height)
+  , rows_(height + 2)
+  , blocks_((width + BLOCK - 1) / BLOCK)
+{
+  edges_.reset(new (std::nothrow) Edge[CAPACITY]);
+  order_.reset(new (std::nothrow) int[CAPACITY]);
+  active_.reset(new (std::nothrow) int[CAPACITY]);
+  block_first_.reset(new (std::nothrow) int[static_cast<size_t>(blocks_) * 2 + 2]);
+  const size_t cells = static_cast<size_t>(BLOCK) * static_cast<size_t>(rows_);
+  masks_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(rows_)]);
+  if (edges_ && order_ && active_ && block_first_ && masks_) {
+    acc_.reset(new (std::nothrow) float[cells]());
+  }
+}
+
+void Rasterizer::add_edge(double x0, double y0, double x1, double y1) noexcept
+{
+  const double w = width_, h = height_;
+  x0 = std::clamp(x0, 0.0, w);
+  x1 = std::clamp(x1, 0.0, w);
+  y0 = std::clamp(y0, 0.0, h);
+  y1 = std::clamp(y1, 0.0, h);
+  // Only edges that run across columns change the coverage down a column; NaN goes too.
+  if (!(x0 != x1) || std::isnan(x0) || std::isnan(x1) || std::isnan(y0) || std::isnan(y1) ||
+      count_ == CAPACITY) {
+    return;
+  }
+  Edge& e = edges_[count_++];
+  e       = Edge{ static_cast<float>(x0),
+            static_cast<float>(y0),
+            static_cast<float>(x1),
+            static_cast<float>(y1),
+            0,
+            0 };
+  e.c0    = std::min(floor_pos(std::min(e.x0, e.x1)), width_ - 1);
+  e.c1    = std::clamp(ceil_pos(std::max(e.x0, e.x1)) - 1, e.c0, width_ - 1);
+}
+
+void Rasterizer::fill(const PixelTarget& t, const Paint& paint) noexcept
+{
+  run(t, paint, std::numeric_limits<double>::quiet_NaN());
+}
+
+void Rasterizer::fill_to_baseline(const PixelTarget& t, const Paint& paint, double base) noexcept
+{
+  run(t, paint, std::clamp(base, 0.0, static_cast<double>(height_)));
+}
+
+void Rasterizer::run(const PixelTarget& t, const Paint& paint, double base) noexcept
+{
+  if (count_ == 0 || !ok()) {
+    count_ = 0;
+    return;
+  }
+  for (uint32_t m = 0; m < 256; ++m) {
+    source_[m] = mul_un8x4(paint.pixel(), m);
+    keep_[m]   = 255 - mul_un8(paint.a, m);
+  }
+  // Edges sorted by the block of their first column (counting sort).
+  int* first  = block_first_.get();
+  int* cursor = first + blocks_ + 1;
+  std::fill(first, first + blocks_ + 1, 0);
+  int last_block = 0;
+  for (int i = 0; i < count_; ++i) {
+    ++first[edges_[i].c0 / BLOCK + 1];
+    last_block = std::max(last_block, edges_[i].c1 / BLOCK);
+  }
+  for (int b = 0; b < blocks_; ++b) {
+    first[b + 1] += first[b];
+  }
+  std::copy(first, first + blocks_, cursor);
+  for (int i = 0; i < count_; ++i) {
+    order_[cursor[edges_[i].c0 / BLOCK]++] = i;
+  }
+
+  int active = 0;
+  for (int b = edges_[order_[0]].c0 / BLOCK; b <= last_block; ++b) {
+    for (int k = first[b]; k < first[b + 1]; ++k) {
+      active_[active++] = order_[k];
+    }
+    if (active == 0) {
+      continue;
+    }
+    const int c_lo = b * BLOCK;
+    const int c_hi = std::min(c_lo + BLOCK, width_);
+    std::fill(spans_, spans_ + BLOCK, 0);
+    for (int k = 0; k < active; ++k) {
+      accumulate(edges_[active_[k]], c_lo, c_hi);
+    }
+    composite(t, paint, c_lo, c_hi, base);
+    int kept = 0;
+    for (int k = 0; k < active; ++k) {
+      if (edges_[active_[k]].c1 >= c_hi) {
+        active_[kept++] = active_[k];
+      }
+    }
+    active = kept;
+  }
+  count_ = 0;
+}
+
+// The edge's share of each cell, column by column: the coverage of a pixel is the running sum
+// of the cells down its column (the usual accumulation rasterizer, turned on its side because
+// our outlines are long in x).
+void Rasterizer::accumulate(const Edge& e, int c_lo, int c_hi) noexcept
+{
+  float dir = 1.0f;
+  float ax = e.x0, ay = e.y0, bx = e.x1, by = e.y1;
+  if (ax > bx) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+    dir = -1.0f;
+  }
+  const float slope = (by - ay) / (bx - ax);
+  const int   first = std::max(e.c0, c_lo);
+  const int   last  = std::min(e.c1, c_hi - 1);
+  for (int c = first; c <= last; ++c) {
+    const float xa = std::max(static_cast<float>(c), ax);
+    const float xb = std::min(static_cast<float>(c + 1), bx);
+    if (!(xb > xa)) {
+      continue;
+    }
+    const float ya   = ay + (xa - ax) * slope;
+    const float yb   = ay + (xb - ax) * slope;
+    const float d    = (xb - xa) * dir;
+    float*      line = acc_.get() + static_cast<size_t>(c - c_lo) * static_cast<size_t>(rows_);
+    const float y0 = std::min(ya, yb), y1 = std::max(ya, yb);
+    const int   y0i = floor_pos(y0);
+    const float y0f = static_cast<float>(y0i);
+    const int   y1i = ceil_pos(y1);
+    int         top = y0i, bottom;
+    if (y1i <= y0i + 1) {
+      const float ymf = 0.5f * (ya + yb) - y0f;
+      line[y0i] += d - d * ymf;
+      line[y0i + 1] += d * ymf;
+      bottom = y0i + 1;
+    } else {
+      const float s   = 1.0f / (y1 - y0);
+      const float y0r = y0 - y0f;
+      const float a0  = 0.5f * s * (1.0f - y0r) * (1.0f - y0r);
+      const float y1r = y1 - static_cast<float>(y1i) + 1.0f;
+      const float am  = 0.5f * s * y1r * y1r;
+      line[y0i] += d * a0;
+      if (y1i == y0i + 2) {
+        line[y0i + 1] += d * (1.0f - a0 - am);
+      } else {
+        const float a1 = s * (1.5f - y0r);
+        line[y0i + 1] += d * (a1 - a0);
+        for (int r = y0i + 2; r < y1i - 1; ++r) {
+          line[r] += d * s;
+        }
+        const float a2 = a1 + static_cast<float>(y1i - y0i - 3) * s;
+        line[y1i - 1] += d * (1.0f - a2 - am);
+      }
+      line[y1i] += d * am;
+      bottom = y1i;
+    }
+    touch(c - c_lo, top, bottom);
+  }
+}
+
+void Rasterizer::touch(int k, int top, int bottom) noexcept
+{
+  int& n = spans_[k];
+  for (int i = 0; i < n; ++i) { // joins a span it overlaps or adjoins
+    if (top <= span_hi_[k][i] + 1 && bottom >= span_lo_[k][i] - 1) {
+      span_lo_[k][i] = std::min(span_lo_[k][i], top);
+      span_hi_[k][i] = std::max(span_hi_[k][i], bottom);
+      return;
+    }
+  }
+  if (n == SPANS) { // out of room: the last span grows over the gap
+    span_lo_[k][n - 1] = std::min(span_lo_[k][n - 1], top);
+    span_hi_[k][n - 1] = std::max(span_hi_[k][n - 1], bottom);
+    return;
+  }
+  span_lo_[k][n] = top;
+  span_hi_[k][n] = bottom;
+  ++n;
+}
+
+namespace {
+
+inline uint32_t mask_of(float sum)
+{
+  const float c = std::fabs(sum);
+  return c >= 1.0f ? 255u : static_cast<uint32_t>(c * 255.0f + 0.5f);
+}
+
+} // namespace
+
+namespace {
+
+// How a paint goes onto pixels at a given coverage. The translucent kind remembers its last
+// result: it is laid over large areas of one colour.
+template<bool Opaque>
+struct Painter {
+  const uint32_t* source; // the paint's share at each coverage
+  const uint32_t* keep;   // what is left of the destination at each coverage
+  uint32_t        solid;
+  uint32_t        memo_dst = 0, memo_m = 256, memo_out = 0;
+
+  uint32_t blend(uint32_t d, uint32_t m)
+  {
+    if constexpr (Opaque) {
+      return source[m] + mul_un8x4(d, keep[m]);
+    } else {
+      if (d != memo_dst || m != memo_m) {
+        memo_dst = d;
+        memo_m   = m;
+        memo_out = source[m] + mul_un8x4(d, keep[m]);
+      }
+      return memo_out;
+    }
+  }
+
+  void put(uint32_t* px, uint32_t m)
+  {
+    if (Opaque && m == 255) {
+      *px = solid;
+    } else if (m != 0) {
+      *px = blend(*px, m);
+    }
+  }
+
+  // n pixels down a column at one coverage.
+  void run(uint32_t* px, ptrdiff_t stride, int n, uint32_t m)
+  {
+    if (m == 0) {
+      return;
+    }
+    if (Opaque && m == 255) {
+      for (int i = 0; i < n; ++i, px += stride) {
+        *px = solid;
+      }
+    } else {
+      for (int i = 0; i < n; ++i, px += stride) {
+        *px = blend(*px, m);
+      }
+    }
+  }
+};
+
+} // namespace
+
+void Rasterizer::composite(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
+                           double base) noexcept
+{
+  if (paint.a == 255) {
+    composite_with<true>(t, paint, c_lo, c_hi, base);
+  } else {
+    composite_with<false>(t, paint, c_lo, c_hi, base);
+  }
+}
+
+// Down each column: the running sum of the cells is the share of each pixel inside the outline.
+// With a baseline, the area is what lies below the outline and above the baseline: the share
+// below the baseline (the column's whole share; in the baseline's row, only its part) comes off.
+template<bool Opaque>
+void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
+                                double base) noexcept
+{
+  const bool  has_base = !std::isnan(base);
+  const int   base_row = has_base ? static_cast<int>(base) : INT_MAX;
+  const float base_cut = has_base ? 1.0f - static_cast<float>(base - base_row) : 0.0f;
+  const int   last_row =
+    has_base ? std::min(static_cast<int>(std::ceil(base)) - 1, height_ - 1) : height_ - 1;
+  const ptrdiff_t stride = t.stride;
+  uint8_t*        masks  = masks_.get();
+  Painter<Opaque> painter{ source_, keep_, paint.pixel() };
+
+  for (int c = c_lo; c < c_hi; ++c) {
+    const int k = c - c_lo;
+    const int n = spans_[k];
+    if (n == 0) {
+      continue;
+    }
+    int* lo = span_lo_[k];
+    int* hi = span_hi_[k];
+    for (int i = 1; i < n; ++i) { // a handful: insertion sort by start
+      for (int j = i; j > 0 && lo[j] < lo[j - 1]; --j) {
+        std::swap(lo[j], lo[j - 1]);
+        std::swap(hi[j], hi[j - 1]);
+      }
+    }
+    float* line  = acc_.get() + static_cast<size_t>(k) * static_cast<size_t>(rows_);
+    float  total = 0.0f; // the column's share inside the outline's extent
+    if (has_base) {
+      for (int i = 0; i < n; ++i) {
+        for (int r = lo[i]; r <= hi[i]; ++r) {
+          total += line[r];
+        }
+      }
+    }
+    // Rows from..to (clipped) at the share `sum`; the baseline's row at its own.
+    auto held = [&](int from, int to, float sum) {
+      to = std::min(to, last_row);
+      if (from > to) {
+        return;
+      }
+      uint32_t* px = t.data + from * stride + c;
+      if (from <= base_row && base_row <= to) {
+        painter.run(px, stride, base_row - from, mask_of(sum));
+        painter.run(px + (base_row - from) * stride, stride, to - base_row + 1,
+                    mask_of(sum - total * base_cut));
+      } else {
+        painter.run(px, stride, to - from + 1, mask_of(sum));
+      }
+    };
+
+    float sum  = 0.0f;
+    int   next = lo[0]; // first row not yet drawn; nothing above the first span
+    for (int i = 0; i < n; ++i) {
+      const int from = std::max(lo[i], next);
+      if (from > next) { // between spans the share holds
+        held(next, from - 1, sum);
+      }
+      const int to = hi[i];
+      if (has_base) {
+        for (int r = from; r <= to; ++r) {
+          sum += line[r];
+          line[r] = 0.0f;
+          masks[r - from] =
+            static_cast<uint8_t>(mask_of(r == base_row ? sum - total * base_cut : sum));
+        }
+      } else {
+        for (int r = from; r <= to; ++r) {
+          sum += line[r];
+          line[r]         = 0.0f;
+          masks[r - from] = static_cast<uint8_t>(mask_of(sum));
+        }
+      }
+      const int last = std::min(to, last_row);
+      uint32_t* px   = t.data + from * stride + c;
+      for (int r = from; r <= last; ++r, px += stride) {
+        painter.put(px, masks[r - from]);
+      }
+      next = std::max(next, to + 1);
+    }
+    if (has_base) { // the area's body, down to the baseline
+      held(next, last_row, sum);
+    }
+  }
+}
+
+} // namespace kelvorande

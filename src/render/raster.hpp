@@ -1,0 +1,137 @@
+// Drawing straight into the RGB24 image between cairo calls: solid and translucent paints,
+// anti-aliased rectangles and rings, and a polygon rasterizer with exact area coverage.
+//
+// Colours and blending follow cairo's own rounding (16-bit colour, premultiplied 8-bit source,
+// pixman's OVER with an 8-bit mask), so a pixel covered whole is bit for bit what cairo draws.
+#pragma once
+
+#include "render/canvas.hpp"
+
+#include <cairo.h>
+#include <cstdint>
+#include <memory>
+
+namespace kelvorande {
+
+// The image's pixels in device units.
+struct PixelTarget {
+  uint32_t* data   = nullptr;
+  int       stride = 0; // in pixels
+  int       width  = 0;
+  int       height = 0;
+  double    scale  = 1.0; // device pixels per logical unit
+
+  uint32_t* row(int y) const { return data + static_cast<ptrdiff_t>(y) * stride; }
+};
+
+// Direct access to the target of a cairo context that is scaled by the UI scale alone: cairo's
+// pending drawing is finished first (and, for an image shared with the X server, the server's
+// reading of the last frame), and cairo is told of the change at the end.
+class DirectPixels {
+public:
+  explicit DirectPixels(cairo_t* cr) noexcept;
+  ~DirectPixels();
+  DirectPixels(const DirectPixels&)            = delete;
+  DirectPixels& operator=(const DirectPixels&) = delete;
+
+  bool               ok() const { return target_.data != nullptr; }
+  const PixelTarget& target() const { return target_; }
+
+private:
+  cairo_surface_t* surface_ = nullptr;
+  PixelTarget      target_;
+};
+
+// A source colour as cairo composites it: premultiplied 8-bit channels.
+struct Paint {
+  uint32_t r, g, b, a;
+  uint32_t pixel() const { return (r << 16) | (g << 8) | b; }
+};
+Paint paint_of(Rgb colour, double alpha = 1.0) noexcept;
+
+// pixman's rounding multiply of two 8-bit values.
+inline uint32_t mul_un8(uint32_t a, uint32_t b) noexcept
+{
+  const uint32_t t = a * b + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Each 8-bit channel of x times a / 255, rounded as pixman rounds (red and blue in one multiply).
+inline uint32_t mul_un8x4(uint32_t x, uint32_t a) noexcept
+{
+  uint32_t rb = (x & 0xff00ffu) * a + 0x800080u;
+  rb          = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+  uint32_t g  = ((x >> 8) & 0xffu) * a + 0x80u;
+  g           = ((g + (g >> 8)) >> 8) & 0xffu;
+  return rb | (g << 8);
+}
+
+// `paint` over the pixel with coverage m (0..255): (source IN mask) OVER destination. The sum
+// never carries: the source is premultiplied, so each channel stays within 255.
+inline uint32_t blend_pixel(uint32_t dst, const Paint& p, uint32_t m) noexcept
+{
+  const uint32_t inv = 255 - mul_un8(p.a, m);
+  return mul_un8x4(p.pixel(), m) + mul_un8x4(dst, inv);
+}
+
+// n pixels of one value from p on.
+void fill_span(uint32_t* p, int n, uint32_t value) noexcept;
+
+// Axis-aligned rectangle from (x0, y0) to (x1, y1) in device pixels, edges anti-aliased by the
+// share of each pixel that they cover.
+void fill_rect(const PixelTarget& t, double x0, double y0, double x1, double y1,
+               const Paint& paint) noexcept;
+
+// The ring between an outer rectangle and an inner one inside it (a stroked rectangle).
+void fill_ring(const PixelTarget& t, const double outer[4], const double inner[4],
+               const Paint& paint) noexcept;
+
+// Polygon rasterizer: closed outlines are added edge by edge (in device pixels), then filled
+// at once with the exact share of each pixel inside them. Outlines that overlap with the same
+// orientation still count once inside; an outline of the opposite orientation cuts a hole.
+// All memory is taken when it is made.
+class Rasterizer {
+public:
+  Rasterizer(int width, int height) noexcept;
+  bool ok() const { return acc_ != nullptr; }
+
+  void add_edge(double x0, double y0, double x1, double y1) noexcept;
+  void fill(const PixelTarget& t, const Paint& paint) noexcept;
+
+  // An area between an open polyline and a horizontal baseline below it (device y `base`):
+  // only the polyline is added, left to right; the area reaches down to the baseline.
+  void fill_to_baseline(const PixelTarget& t, const Paint& paint, double base) noexcept;
+
+private:
+  struct Edge {
+    float x0, y0, x1, y1;
+    int   c0, c1; // first and last column touched
+  };
+  static constexpr int BLOCK    = 64; // columns accumulated together
+  static constexpr int CAPACITY = 8192;
+
+  static constexpr int SPANS = 8; // row spans of touched cells kept per column
+
+  void run(const PixelTarget& t, const Paint& paint, double base) noexcept;
+  void accumulate(const Edge& e, int c_lo, int c_hi) noexcept;
+  void touch(int k, int top, int bottom) noexcept;
+  void composite(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
+                 double base) noexcept;
+  template<bool Opaque>
+  void composite_with(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
+                      double base) noexcept;
+
+  int                        width_, height_, rows_, blocks_;
+  int                        count_ = 0;
+  std::unique_ptr<Edge[]>    edges_;
+  std::unique_ptr<int[]>     order_, active_, block_first_;
+  std::unique_ptr<float[]>   acc_;   // BLOCK columns of rows_ cells, column after column
+  std::unique_ptr<uint8_t[]> masks_; // one column's coverage, row by row
+  // The paint under each coverage: the source's share, and what is left of the destination.
+  uint32_t source_[256], keep_[256];
+  // Per column of the block, the spans of rows whose cells edges have touched; between them the
+  // coverage does not change.
+  int span_lo_[BLOCK][SPANS], span_hi_[BLOCK][SPANS], spans_[BLOCK];
+};
+
+} // namespace kelvorande
