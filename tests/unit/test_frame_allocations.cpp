@@ -1,0 +1,282 @@
+// Tests that our frame path allocates nothing once the first frame is drawn: a counting malloc
+// in this binary sees every allocation on the drawing thread and tells ours (made from code in
+// this executable, which holds the UI's objects) from the libraries' by the caller's address.
+// Off screen with every element in every state, and as whole pump cycles on a window
+// (presentation, event drain and meter step included). The libraries' own count is reported:
+// cairo 1.16 takes two small blocks for every text it composites (its per-operation source and
+// clip objects), whatever the caller does.
+#include <gtest/gtest.h> // before X11, whose macros clash with its names
+
+#include "host/instance.hpp"
+#include "host/lifecycle.hpp"
+#include "meters/history.hpp"
+#include "pixels.hpp"
+#include "render/draw.hpp"
+#include "xvfb.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <link.h>
+#include <new>
+#include <string>
+
+#if defined(__has_feature)
+#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#    define KELVORANDE_MALLOC_TAKEN 1
+#  endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#  define KELVORANDE_MALLOC_TAKEN 1
+#endif
+#if defined(__GLIBC__) && !defined(KELVORANDE_MALLOC_TAKEN)
+#  define KELVORANDE_COUNT_MALLOC 1
+#endif
+
+namespace {
+
+thread_local bool counting = false; // only the drawing thread, only while it draws
+std::atomic<long> ours{ 0 }, theirs{ 0 };
+
+// The executable's code: the test, the support library and every object of the UI.
+struct CodeRange {
+  uintptr_t lo, hi;
+};
+CodeRange own_code[8];
+int       own_ranges = 0;
+
+int note_own_code(dl_phdr_info* info, size_t, void*)
+{
+  if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+    return 0; // a shared library
+  }
+  for (int i = 0; i < info->dlpi_phnum && own_ranges < 8; ++i) {
+    const auto& ph = info->dlpi_phdr[i];
+    if (ph.p_type == PT_LOAD && (ph.p_flags & PF_X) != 0) {
+      own_code[own_ranges++] = { info->dlpi_addr + ph.p_vaddr,
+                                 info->dlpi_addr + ph.p_vaddr + ph.p_memsz };
+    }
+  }
+  return 1; // the executable comes first
+}
+
+[[gnu::always_inline]] inline void count(const void* caller)
+{
+  if (!counting) {
+    return;
+  }
+  const auto at = reinterpret_cast<uintptr_t>(caller);
+  for (int i = 0; i < own_ranges; ++i) {
+    if (at >= own_code[i].lo && at < own_code[i].hi) {
+      ours.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+  }
+  theirs.fetch_add(1, std::memory_order_relaxed);
+}
+
+struct Allocations {
+  long ours, theirs;
+};
+
+// Allocations made while `body` runs on this thread.
+template<class F>
+Allocations allocations_in(F&& body)
+{
+  if (own_ranges == 0) {
+    dl_iterate_phdr(note_own_code, nullptr);
+  }
+  ours     = 0;
+  theirs   = 0;
+  counting = true;
+  body();
+  counting = false;
+  return { ours.load(), theirs.load() };
+}
+
+} // namespace
+
+#if KELVORANDE_COUNT_MALLOC
+// The C library's own allocator under its internal names. operator new is replaced here too, so
+// that our code's `new` is seen as ours rather than as the C++ library's.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void  __libc_free(void*);
+
+void* malloc(size_t n)
+{
+  count(__builtin_return_address(0));
+  return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size)
+{
+  count(__builtin_return_address(0));
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n)
+{
+  count(__builtin_return_address(0));
+  return __libc_realloc(p, n);
+}
+void* memalign(size_t alignment, size_t n)
+{
+  count(__builtin_return_address(0));
+  return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(size_t alignment, size_t n)
+{
+  count(__builtin_return_address(0));
+  return __libc_memalign(alignment, n);
+}
+int posix_memalign(void** out, size_t alignment, size_t n)
+{
+  count(__builtin_return_address(0));
+  *out = __libc_memalign(alignment, n);
+  return *out != nullptr ? 0 : ENOMEM;
+}
+void free(void* p)
+{
+  __libc_free(p);
+}
+}
+
+void* operator new(size_t n)
+{
+  count(__builtin_return_address(0));
+  if (void* p = __libc_malloc(n != 0 ? n : 1)) {
+    return p;
+  }
+  throw std::bad_alloc();
+}
+void* operator new[](size_t n)
+{
+  return operator new(n);
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept
+{
+  count(__builtin_return_address(0));
+  return __libc_malloc(n != 0 ? n : 1);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept
+{
+  count(__builtin_return_address(0));
+  return __libc_malloc(n != 0 ? n : 1);
+}
+void operator delete(void* p) noexcept
+{
+  __libc_free(p);
+}
+void operator delete[](void* p) noexcept
+{
+  __libc_free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+  __libc_free(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+  __libc_free(p);
+}
+#endif
+
+using namespace kelvorande;
+
+namespace {
+
+void require_counting()
+{
+#if !KELVORANDE_COUNT_MALLOC
+  GTEST_SKIP() << "allocations are not counted here (a sanitizer owns malloc, or not glibc)";
+#endif
+}
+
+// Lively levels with noise, so every part of the history is drawn.
+void fill_busy(UiInstance& ui, int shift)
+{
+  for (int i = 0; i < HISTORY_LEN; ++i) {
+    const int   j   = i + shift;
+    const float key = static_cast<float>(std::exp(-(j % 30) / 5.0)) * (1.0f + 0.03f * (j % 7));
+    history_push(ui, key, static_cast<float>((j % 30) < 14 ? 15 : 3), 0.25f + 0.01f * (j % 5),
+                 0.1f + 0.01f * (j % 3));
+  }
+}
+
+// A frame's worth of changes: every knob, the button, the bars, the dragged line.
+void vary(UiInstance& ui, int k)
+{
+  ui.threshold_db = -70.0f + static_cast<float>(k % 7) * 10.0f;
+  ui.amount_db    = static_cast<float>(k % 5) * 12.0f;
+  ui.attack_ms    = 1.0f + static_cast<float>(k % 3) * 90.0f;
+  ui.release_ms   = 20.0f + static_cast<float>(k % 4) * 600.0f;
+  ui.keypass      = (k & 1) != 0 ? 1.0f : 0.0f;
+  ui.key_level    = static_cast<float>(k % 6) / 5.0f;
+  ui.out_level    = static_cast<float>(k % 4) / 3.0f;
+  ui.gain         = 0.01f + static_cast<float>(k % 5) * 0.2f;
+  ui.drag_mode    = k % 3;
+  fill_busy(ui, k);
+}
+
+int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)
+{
+  return EAGAIN; // the test runs every cycle itself
+}
+
+void ignore_write(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}
+
+} // namespace
+
+TEST(FrameAllocations, OffScreenFramesAllocateNothingAfterTheFirst)
+{
+  require_counting();
+  for (const double scale : { 1.0, 2.0 }) {
+    SCOPED_TRACE(scale);
+    test::OffscreenUi off(scale);
+    for (int k = 0; k < 12; ++k) { // the first frames: scratch, fonts, every glyph
+      vary(off.ui, k);
+      off.render();
+    }
+    const Allocations n = allocations_in([&] {
+      for (int k = 0; k < 24; ++k) {
+        vary(off.ui, k);
+        off.render();
+      }
+    });
+    EXPECT_EQ(n.ours, 0);
+    RecordProperty("library_allocations_per_frame_scale_" + std::to_string(static_cast<int>(scale)),
+                   std::to_string(n.theirs / 24));
+  }
+}
+
+TEST(FrameAllocations, PumpCyclesOnAWindowAllocateNothingAfterTheFirst)
+{
+  require_counting();
+  setenv("KELVORANDE_UI_SCALE", "2", 1);
+  thread_create_fn    = refuse_thread;
+  LV2UI_Widget widget = nullptr;
+  auto*        ui     = static_cast<UiInstance*>(
+    ui_instantiate(nullptr, "", "", ignore_write, nullptr, &widget, nullptr));
+  thread_create_fn = pthread_create;
+  unsetenv("KELVORANDE_UI_SCALE");
+  ASSERT_NE(ui, nullptr);
+  for (int k = 0; k < 12; ++k) {
+    vary(*ui, k);
+    pump_and_draw(*ui, false);
+  }
+  XSync(ui->display, False);
+  const Allocations n = allocations_in([&] {
+    for (int k = 0; k < 24; ++k) {
+      vary(*ui, k);
+      pump_and_draw(*ui, false);
+    }
+  });
+  EXPECT_EQ(n.ours, 0);
+  RecordProperty("library_allocations_per_cycle", std::to_string(n.theirs / 24));
+  ui_cleanup(ui);
+}
