@@ -175,9 +175,14 @@ void draw_paced(benchmark::State& state, double scale, History history)
   state.counters["xserver_ms"] = xs / 1e6 / n;
 }
 
-// One part of the frame, drawn off screen back to back.
-void phase(benchmark::State& state, double scale, History history, void (*part)(UiInstance&),
-           void (*second)(UiInstance&))
+// One part of the frame, drawn off screen on what the frame draws before it (not timed), so that
+// it meets the pixels that it meets in a real frame.
+using Part = void (*)(UiInstance&);
+struct Step {
+  Part part;
+  bool timed;
+};
+void phase(benchmark::State& state, double scale, History history, std::vector<Step> steps)
 {
   Fixture* f = fixture(scale);
   if (f == nullptr) {
@@ -187,13 +192,15 @@ void phase(benchmark::State& state, double scale, History history, void (*part)(
   fill_history(*f->ui, history);
   render_frame(*f->ui);
   for (auto _ : state) {
-    const int64_t t0 = thread_cpu_ns();
-    part(*f->ui);
-    if (second != nullptr) {
-      second(*f->ui);
+    int64_t spent = 0;
+    for (const Step& s : steps) {
+      cairo_surface_flush(f->ui->img_surface);
+      const int64_t t0 = thread_cpu_ns();
+      s.part(*f->ui);
+      cairo_surface_flush(f->ui->img_surface); // whatever the part left pending
+      spent += s.timed ? thread_cpu_ns() - t0 : 0;
     }
-    cairo_surface_flush(f->ui->img_surface); // whatever the part left pending
-    state.SetIterationTime(static_cast<double>(thread_cpu_ns() - t0) / 1e9);
+    state.SetIterationTime(static_cast<double>(spent) / 1e9);
   }
 }
 
@@ -215,21 +222,27 @@ void register_all()
         ->UseManualTime()
         ->Iterations(paced_iterations())
         ->Unit(benchmark::kMillisecond);
-      struct Part {
-        const char* name;
-        void (*first)(UiInstance&);
-        void (*second)(UiInstance&);
+      struct Phase {
+        const char*       name;
+        std::vector<Step> steps;
       };
-      const Part parts[] = {
-        { "phase_background_grid", draw_graph_background, nullptr },
-        { "phase_history", draw_graph_history, nullptr },
-        { "phase_lines_labels", draw_graph_scales, draw_graph_lines },
-        { "phase_controls_bars", draw_control_panel, nullptr },
-        { "render_frame", render_frame, nullptr },
+      const Phase phases[] = {
+        { "phase_background_grid", { { draw_graph_background, true } } },
+        { "phase_history",
+          { { draw_graph_background, false },
+            { draw_graph_scales, false },
+            { draw_graph_history, true } } },
+        // The scales, and the lines with their labels and the legend: either side of the history.
+        { "phase_lines_labels",
+          { { draw_graph_background, false },
+            { draw_graph_scales, true },
+            { draw_graph_history, false },
+            { draw_graph_lines, true } } },
+        { "phase_controls_bars", { { draw_graph_panel, false }, { draw_control_panel, true } } },
+        { "render_frame", { { render_frame, true } } },
       };
-      for (const Part& p : parts) {
-        benchmark::RegisterBenchmark((std::string(p.name) + tag).c_str(), phase, scale, h, p.first,
-                                     p.second)
+      for (const Phase& p : phases) {
+        benchmark::RegisterBenchmark((std::string(p.name) + tag).c_str(), phase, scale, h, p.steps)
           ->UseManualTime()
           ->Unit(benchmark::kMicrosecond);
       }
