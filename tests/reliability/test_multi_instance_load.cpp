@@ -38,13 +38,11 @@ Own own_values(int i)
            static_cast<float>(i % 2), 0.1f * static_cast<float>(i + 1) };
 }
 
-void send_own(const HostedUi& ui, const Own& v, bool with_settings)
+void send_own(const HostedUi& ui, const Own& v)
 {
-  if (with_settings) {
-    ui.port_event(6, v.threshold_db);
-    ui.port_event(7, v.amount_db);
-    ui.port_event(10, v.keypass);
-  }
+  ui.port_event(6, v.threshold_db);
+  ui.port_event(7, v.amount_db);
+  ui.port_event(10, v.keypass);
   ui.port_event(11, v.key_level);
   ui.port_event(12, 0.0f);
   ui.port_event(13, 1.0f);
@@ -92,7 +90,7 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (int round = 0; round < 400 && std::chrono::steady_clock::now() < until; ++round) {
       for (int i = 0; i < INSTANCES; ++i) {
-        send_own(*uis[i], own_values(i), true);
+        send_own(*uis[i], own_values(i));
         EXPECT_EQ(uis[i]->idle(), 0);
       }
       send_motion(dpy, dragged, static_cast<int>(862 * SCALE),
@@ -100,10 +98,19 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
     }
     send_button(dpy, dragged, false, 0, 0);
     XSync(dpy, False);
+    // Once the release is handled every motion before it is; the next idle delivers their writes.
+    auto dragging = [&] {
+      UiInstance& ui = instance(0);
+      pthread_mutex_lock(&ui.lock);
+      const bool on = ui.drag_mode != 0;
+      pthread_mutex_unlock(&ui.lock);
+      return on;
+    };
+    EXPECT_TRUE(idle_until(*uis[0], [&] { return !dragging(); }));
 
     for (int i = 0; i < INSTANCES; ++i) {
       SCOPED_TRACE(::testing::Message() << "instance " << i);
-      send_own(*uis[i], own_values(i), true);
+      send_own(*uis[i], own_values(i));
       uis[i]->idle(); // a whole frame with the final values; the queued writes delivered
       const Probe image(instance(i));
       // Its own lines, at x 600 where no label or tag is drawn.
