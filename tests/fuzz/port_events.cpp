@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint32_t FIRST_PORT = PORT_THRESHOLD;
 constexpr uint32_t LAST_PORT  = PORT_GAIN;
-constexpr int      MAX_FRAMES = 12; // frames per input, to keep each input quick
+constexpr int      MAX_FRAMES = 12; // frames per small input, to keep each input quick
 
 using PortBits = std::array<uint32_t, LAST_PORT - FIRST_PORT + 1>;
 
@@ -92,10 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   static const TempMeterFile file;
   FuzzedDataProvider         in(data, size);
-  FuzzUi                     fx(in.ConsumeFloatingPointInRange(0.26, 1.5));
-  UiInstance&                ui = fx.ui;
-  ui.write_function             = no_write_expected;
-  int frames                    = 0;
+  // Mostly small images, which draw quickly; now and then one up to the largest scale.
+  const bool  large = in.ConsumeIntegralInRange(0, 127) == 0;
+  FuzzUi      fx(large ? in.PickValueInArray({ 2.0, 3.5, 8.0 })
+                       : in.ConsumeFloatingPointInRange(0.26, 1.5));
+  UiInstance& ui       = fx.ui;
+  ui.write_function    = no_write_expected;
+  const int max_frames = large ? 2 : MAX_FRAMES;
+  int       frames     = 0;
   while (in.remaining_bytes() > 0) {
     switch (in.ConsumeIntegralInRange(0, 4)) {
       case 0:
@@ -109,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         meter_step(ui, file.path());
         [[fallthrough]];
       default:
-        if (frames++ < MAX_FRAMES) {
+        if (frames++ < max_frames) {
           render_and_check(ui);
         }
         break;
