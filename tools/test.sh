@@ -16,7 +16,7 @@ phase() {
 phase "gcc, warnings as errors: every test"
 cmake -S . -B build -DKELVORANDE_WERROR=ON
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --no-tests=error --test-dir build --output-on-failure -j"$jobs"
 
 # Every sanitizer stops at its first report. The suppressions name third-party libraries only.
 sanitizers="$PWD/tools/sanitizers"
@@ -30,16 +30,16 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$sanit
 phase "AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DKELVORANDE_WERROR=ON -DKELVORANDE_SANITIZE=address,undefined
 cmake --build build-asan -j"$jobs"
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
+ctest --no-tests=error --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
 
 phase "ThreadSanitizer"
 cmake -S . -B build-tsan -DKELVORANDE_WERROR=ON -DKELVORANDE_SANITIZE=thread
 cmake --build build-tsan -j"$jobs"
-ctest --test-dir build-tsan --output-on-failure -j"$jobs" -LE e2e
+ctest --no-tests=error --test-dir build-tsan --output-on-failure -j"$jobs" -LE e2e
 
 # clang builds everything (so the tree keeps compiling with it) and runs the fuzz targets, which
 # bring their own AddressSanitizer + UndefinedBehaviorSanitizer.
 phase "clang, warnings as errors: fuzz targets"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKELVORANDE_WERROR=ON -DKELVORANDE_FUZZ=ON
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKELVORANDE_WERROR=ON -DKELVORANDE_FUZZ=ON
 cmake --build build-fuzz -j"$jobs"
-ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -L fuzz
+ctest --no-tests=error --test-dir build-fuzz --output-on-failure -j"$jobs" -L fuzz
