@@ -232,7 +232,8 @@ void add_circle(Rasterizer& r, double cx, double cy, double radius, bool hole) n
   if (!(radius > 0.0)) {
     return;
   }
-  const double step_max = radius > 0.05 ? std::acos(1.0 - 0.05 / radius) * 2.0 : 1.0;
+  // Within a tenth of a pixel, as cairo flattens its arcs by default.
+  const double step_max = radius > 0.1 ? std::acos(1.0 - 0.1 / radius) * 2.0 : 1.0;
   const int    count =
     std::clamp(static_cast<int>(std::ceil(2.0 * std::numbers::pi / step_max)), 8, 2048);
   const double step = (hole ? -2.0 : 2.0) * std::numbers::pi / count;

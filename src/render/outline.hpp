@@ -21,7 +21,7 @@ struct StrokeJoint {
 void add_polyline_stroke(Rasterizer& r, const Point* points, int n, double half_width,
                          StrokeJoint* joints) noexcept;
 
-// A circle as a polygon within a twentieth of a pixel of it; `hole` gives it the opposite
+// A circle as a polygon within a tenth of a pixel of it; `hole` gives it the opposite
 // orientation, so that inside a larger circle it cuts a hole.
 void add_circle(Rasterizer& r, double cx, double cy, double radius, bool hole) noexcept;
 
