@@ -16,14 +16,17 @@ bool MeterFile::open(const char* path) noexcept
 {
   close();
   // /dev/shm is world-writable: refuse a symbolic link planted there, and anything but a
-  // regular file (a FIFO or a device would not map as a plain 16-byte record).
+  // regular file of our own (a FIFO or a device would not map as a plain 16-byte record).
   const int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     return false;
   }
   struct stat st {};
   void*       map = MAP_FAILED;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+  // Only a file that no one else can write: another user able to truncate the mapped file would
+  // make the next store fault (SIGBUS) and take the host down.
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+      (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
       (st.st_size >= static_cast<off_t>(sizeof(MeterSnapshot)) ||
        ftruncate(fd, sizeof(MeterSnapshot)) == 0)) {
     map = mmap(nullptr, sizeof(MeterSnapshot), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);

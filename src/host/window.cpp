@@ -84,6 +84,11 @@ bool open_window(UiInstance& ui, int width, int height) noexcept
 
 void release_window(UiInstance& ui) noexcept
 {
+  // The image may be memory shared with the X server: wait until the server has read the last
+  // frame, or cairo keeps a record of the pending read that it never frees.
+  if (ui.img_surface != nullptr) {
+    cairo_surface_flush(ui.img_surface);
+  }
   if (ui.img_cr != nullptr) {
     cairo_destroy(ui.img_cr);
   }

@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using kelvorande::ducker::MeterFile;
 using kelvorande::MeterSnapshot;
+using kelvorande::ducker::MeterFile;
 
 namespace {
 
@@ -105,6 +105,25 @@ TEST_F(MeterFileTest, RefusesALinkAFifoAndADirectory)
   EXPECT_FALSE(file.is_open());
 
   EXPECT_FALSE(file.open((dir_ + "/missing/dir/meters.dat").c_str()));
+}
+
+// A file that someone else can write could be truncated under the mapping, and the next store
+// would kill the host with SIGBUS: such a file is refused too.
+TEST_F(MeterFileTest, RefusesAFileOthersCanWrite)
+{
+  const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fchmod(fd, 0666), 0);
+  MeterFile file;
+  EXPECT_FALSE(file.open(path_.c_str()));
+  ASSERT_EQ(fchmod(fd, 0644), 0);
+  EXPECT_TRUE(file.open(path_.c_str()));
+  file.close();
+  if (geteuid() == 0) {
+    ASSERT_EQ(fchown(fd, 65534, 65534), 0); // another user's file, even one only they can write
+    EXPECT_FALSE(file.open(path_.c_str()));
+  }
+  close(fd);
 }
 
 // Both sides agree on the record: the UI's meter step finds the four published values in its
