@@ -8,7 +8,7 @@
 #include "fake_host.hpp"
 #include "host/instance.hpp"
 #include "private_shm.hpp"
-#include "x_helpers.hpp"
+#include "x_events.hpp"
 #include "xvfb.hpp"
 
 #include <chrono>

@@ -6,7 +6,7 @@
 #include "census.hpp"
 #include "fake_host.hpp"
 #include "private_shm.hpp"
-#include "x_helpers.hpp"
+#include "x_events.hpp"
 #include "xvfb.hpp"
 
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "pixels.hpp"
 #include "private_shm.hpp"
 #include "render/canvas.hpp"
-#include "x_helpers.hpp"
+#include "x_events.hpp"
 #include "xvfb.hpp"
 
 #include <array>

@@ -3,6 +3,7 @@
 
 #include "fake_host.hpp"
 #include "host/lifecycle.hpp"
+#include "x_events.hpp"
 #include "xvfb.hpp"
 
 #include <X11/Xlib-xcb.h>
@@ -74,15 +75,10 @@ struct Lifecycle : ::testing::Test {
     return ok;
   }
 
+  // The close request reaches the server before the UI's next poll.
   void close_request(Window w)
   {
-    XEvent e{};
-    e.xclient.type         = ClientMessage;
-    e.xclient.window       = w;
-    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    e.xclient.format       = 32;
-    e.xclient.data.l[0]    = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    XSendEvent(dpy, w, False, NoEventMask, &e);
+    send_close_request(dpy, w);
     XSync(dpy, False);
   }
 };

@@ -7,6 +7,7 @@
 #include "host/instance.hpp"
 #include "input/drag.hpp"
 #include "pixels.hpp"
+#include "x_events.hpp"
 #include "xvfb.hpp"
 
 #include <X11/extensions/XTest.h>
@@ -184,13 +185,7 @@ TEST_P(PointerEvents, CloseRequestMidQueueStillDrainsAndDraws)
   move(832, 214);
   ASSERT_EQ(ui->idle(), 0);
   // One batch: the close request, then a click behind it in the same queue.
-  XEvent e{};
-  e.xclient.type         = ClientMessage;
-  e.xclient.window       = ui->window();
-  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  e.xclient.format       = 32;
-  e.xclient.data.l[0]    = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  XSendEvent(dpy, ui->window(), False, NoEventMask, &e);
+  send_close_request(dpy, ui->window());
   click(1, false);
   XSync(dpy, False);
 

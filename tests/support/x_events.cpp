@@ -1,4 +1,4 @@
-#include "x_helpers.hpp"
+#include "x_events.hpp"
 
 namespace kelvorande::test {
 

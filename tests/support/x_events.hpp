@@ -1,4 +1,5 @@
-// Small X requests of the reliability tests, made on the test's own connection.
+// Small X requests that tests make on their own connection, as a window manager or the server
+// would.
 #pragma once
 
 #include <gtest/gtest.h> // before X11, whose macros clash with its names
