@@ -2,6 +2,7 @@
 // the float extremes, denormals and values far outside every range, changed between blocks of 1
 // to 8192 frames at rates from 1 Hz to 10 MHz, sometimes in place. Audio and meters stay finite,
 // and the gain stays between the deepest reduction and unity.
+#include "module_loader.hpp"
 #include "plugin/ducker_ports.hpp"
 #include "private_shm.hpp"
 
@@ -82,13 +83,10 @@ class EffectModule : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    library_ = dlopen(KELVORANDE_DUCKER_MODULE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    auto entry =
-      reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(dlsym(library_, "lv2_descriptor"));
-    ASSERT_NE(entry, nullptr);
-    descriptor_ = entry(0);
-    ASSERT_NE(descriptor_, nullptr);
+    std::string why;
+    descriptor_ = kelvorande::load_descriptor<LV2_Descriptor>(KELVORANDE_DUCKER_MODULE,
+                                                              "lv2_descriptor", &library_, &why);
+    ASSERT_NE(descriptor_, nullptr) << why;
   }
   void TearDown() override
   {
