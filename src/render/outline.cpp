@@ -60,6 +60,7 @@ public:
   {
     pts_[0] = start;
     n_      = 1;
+    extent(0);
   }
 
   // Test the next `count` edges for loops.
@@ -73,7 +74,10 @@ public:
       // before, which shares its start).
       const int oldest = std::max(0, n_ - 1 - LOOP_REACH);
       for (int k = n_ - 3; k >= oldest; --k) {
-        const Point& a  = pts_[n_ - 1];
+        const Point& a = pts_[n_ - 1];
+        if (x_max_[k + 1] < std::min(a.x, q.x) || x_min_[k + 1] > std::max(a.x, q.x)) {
+          break; // this edge and all earlier ones lie beside the new one
+        }
         const Point& c0 = pts_[k];
         const Point& c1 = pts_[k + 1];
         if (std::max(c0.x, c1.x) < std::min(a.x, q.x) ||
@@ -86,7 +90,8 @@ public:
         if (crossing(a, q, c0, c1, &at)) {
           n_          = k + 2;
           pts_[k + 1] = at;
-          k           = n_ - 2; // the loop's edges are gone; test the rest of the new edge again
+          extent(k + 1);
+          k = n_ - 2; // the loop's edges are gone; test the rest of the new edge again
         }
       }
     }
@@ -98,8 +103,12 @@ public:
       }
       std::copy(pts_ + n_ - keep, pts_ + n_, pts_);
       n_ = keep;
+      for (int k = 0; k < n_; ++k) {
+        extent(k);
+      }
     }
-    pts_[n_++] = q;
+    pts_[n_] = q;
+    extent(n_++);
   }
 
   void finish()
@@ -123,9 +132,17 @@ private:
     }
   }
 
+  // The x extent of the points up to k, which lets the loop test stop early.
+  void extent(int k)
+  {
+    x_min_[k] = k > 0 ? std::min(x_min_[k - 1], pts_[k].x) : pts_[k].x;
+    x_max_[k] = k > 0 ? std::max(x_max_[k - 1], pts_[k].x) : pts_[k].x;
+  }
+
   Rasterizer& r_;
   bool        forward_;
   Point       pts_[CAPACITY];
+  double      x_min_[CAPACITY], x_max_[CAPACITY];
   int         n_     = 0;
   int         watch_ = 0;
 };
@@ -150,7 +167,14 @@ void add_polyline_stroke(Rasterizer& r, const Point* in, int count, double hw,
     return;
   }
 
-  auto seg = [&](int i) { return direction(p[i], p[i + 1]); };
+  // Each segment's direction once: segment i runs from point i to point i + 1.
+  for (int i = 0; i + 1 < n; ++i) {
+    const Dir d     = direction(p[i], p[i + 1]);
+    joints[i].dir_x = d.x;
+    joints[i].dir_y = d.y;
+    joints[i].len   = d.len;
+  }
+  auto seg = [&](int i) { return Dir{ joints[i].dir_x, joints[i].dir_y, joints[i].len }; };
 
   // Joints 1 .. n-2: which side is outer, the shared offset direction, the inner crossing.
   for (int j = 1; j < n - 1; ++j) {

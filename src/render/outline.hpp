@@ -9,6 +9,7 @@ namespace kelvorande {
 
 // Per-joint working space for a polyline of up to `capacity` points.
 struct StrokeJoint {
+  double dir_x, dir_y, len; // the unit direction and length of the segment that starts here
   double mx, my; // offset direction shared by both sides at the joint, per unit of half-width
   double end_a, start_b; // where the inner sides' crossing lies along the two segments
   int    outer;          // +1: the outer side of the turn is the upper (left-hand) side

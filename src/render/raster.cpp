@@ -198,8 +198,7 @@ Rasterizer::Rasterizer(int width, int height) noexcept
   active_.reset(new (std::nothrow) int[CAPACITY]);
   block_first_.reset(new (std::nothrow) int[static_cast<size_t>(blocks_) * 2 + 2]);
   const size_t cells = static_cast<size_t>(BLOCK) * static_cast<size_t>(rows_);
-  masks_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(rows_)]);
-  if (edges_ && order_ && active_ && block_first_ && masks_) {
+  if (edges_ && order_ && active_ && block_first_) {
     acc_.reset(new (std::nothrow) float[cells]());
   }
 }
@@ -374,8 +373,7 @@ namespace {
 
 inline uint32_t mask_of(float sum)
 {
-  const float c = std::fabs(sum);
-  return c >= 1.0f ? 255u : static_cast<uint32_t>(c * 255.0f + 0.5f);
+  return static_cast<uint32_t>(std::min(std::fabs(sum), 1.0f) * 255.0f + 0.5f);
 }
 
 } // namespace
@@ -437,27 +435,29 @@ struct Painter {
 void Rasterizer::composite(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                            double base) noexcept
 {
+  const bool has_base = !std::isnan(base);
   if (paint.a == 255) {
-    composite_with<true>(t, paint, c_lo, c_hi, base);
+    has_base ? composite_with<true, true>(t, paint, c_lo, c_hi, base)
+             : composite_with<true, false>(t, paint, c_lo, c_hi, base);
   } else {
-    composite_with<false>(t, paint, c_lo, c_hi, base);
+    has_base ? composite_with<false, true>(t, paint, c_lo, c_hi, base)
+             : composite_with<false, false>(t, paint, c_lo, c_hi, base);
   }
 }
 
 // Down each column: the running sum of the cells is the share of each pixel inside the outline.
 // With a baseline, the area is what lies below the outline and above the baseline: the share
 // below the baseline (the column's whole share; in the baseline's row, only its part) comes off.
-template<bool Opaque>
+template<bool Opaque, bool HasBase>
 void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                                 double base) noexcept
 {
-  const bool  has_base = !std::isnan(base);
-  const int   base_row = has_base ? static_cast<int>(base) : INT_MAX;
-  const float base_cut = has_base ? 1.0f - static_cast<float>(base - base_row) : 0.0f;
-  const int   last_row =
+  constexpr bool has_base = HasBase;
+  const int      base_row = has_base ? static_cast<int>(base) : INT_MAX;
+  const float    base_cut = has_base ? 1.0f - static_cast<float>(base - base_row) : 0.0f;
+  const int      last_row =
     has_base ? std::min(static_cast<int>(std::ceil(base)) - 1, height_ - 1) : height_ - 1;
   const ptrdiff_t stride = t.stride;
-  uint8_t*        masks  = masks_.get();
   Painter<Opaque> painter{ source_, keep_, paint.pixel() };
 
   for (int c = c_lo; c < c_hi; ++c) {
@@ -476,7 +476,7 @@ void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_
     }
     float* line  = acc_.get() + static_cast<size_t>(k) * static_cast<size_t>(rows_);
     float  total = 0.0f; // the column's share inside the outline's extent
-    if (has_base) {
+    if constexpr (HasBase) {
       for (int i = 0; i < n; ++i) {
         for (int r = lo[i]; r <= hi[i]; ++r) {
           total += line[r];
@@ -506,29 +506,22 @@ void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_
       if (from > next) { // between spans the share holds
         held(next, from - 1, sum);
       }
-      const int to = hi[i];
-      if (has_base) {
-        for (int r = from; r <= to; ++r) {
-          sum += line[r];
-          line[r] = 0.0f;
-          masks[r - from] =
-            static_cast<uint8_t>(mask_of(r == base_row ? sum - total * base_cut : sum));
-        }
-      } else {
-        for (int r = from; r <= to; ++r) {
-          sum += line[r];
-          line[r]         = 0.0f;
-          masks[r - from] = static_cast<uint8_t>(mask_of(sum));
-        }
-      }
+      const int to   = hi[i];
       const int last = std::min(to, last_row);
       uint32_t* px   = t.data + from * stride + c;
-      for (int r = from; r <= last; ++r, px += stride) {
-        painter.put(px, masks[r - from]);
+      int       r    = from;
+      for (; r <= last; ++r, px += stride) {
+        sum += line[r];
+        line[r] = 0.0f;
+        painter.put(px, mask_of(HasBase && r == base_row ? sum - total * base_cut : sum));
+      }
+      for (; r <= to; ++r) { // below the baseline or the image: only the running sum
+        sum += line[r];
+        line[r] = 0.0f;
       }
       next = std::max(next, to + 1);
     }
-    if (has_base) { // the area's body, down to the baseline
+    if constexpr (HasBase) { // the area's body, down to the baseline
       held(next, last_row, sum);
     }
   }

@@ -59,11 +59,13 @@ inline uint32_t mul_un8(uint32_t a, uint32_t b) noexcept
 // Each 8-bit channel of x times a / 255, rounded as pixman rounds (red and blue in one multiply).
 inline uint32_t mul_un8x4(uint32_t x, uint32_t a) noexcept
 {
-  uint32_t rb = (x & 0xff00ffu) * a + 0x800080u;
-  rb          = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
-  uint32_t g  = ((x >> 8) & 0xffu) * a + 0x80u;
-  g           = ((g + (g >> 8)) >> 8) & 0xffu;
-  return rb | (g << 8);
+  // The three channels in 16-bit lanes of one 64-bit word (blue, red, and green at bit 32):
+  // one multiply for all, and no lane can carry into the next.
+  constexpr uint64_t LANES = 0x000000ff00ff00ffull;
+  uint64_t           t =
+    ((x & 0xff00ffull) | (static_cast<uint64_t>(x & 0xff00u) << 24)) * a + 0x0000008000800080ull;
+  t = ((t + ((t >> 8) & LANES)) >> 8) & LANES;
+  return static_cast<uint32_t>(t & 0xff00ffu) | static_cast<uint32_t>((t >> 24) & 0xff00u);
 }
 
 // `paint` over the pixel with coverage m (0..255): (source IN mask) OVER destination. The sum
@@ -117,16 +119,15 @@ private:
   void touch(int k, int top, int bottom) noexcept;
   void composite(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                  double base) noexcept;
-  template<bool Opaque>
+  template<bool Opaque, bool HasBase>
   void composite_with(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                       double base) noexcept;
 
-  int                        width_, height_, rows_, blocks_;
-  int                        count_ = 0;
-  std::unique_ptr<Edge[]>    edges_;
-  std::unique_ptr<int[]>     order_, active_, block_first_;
-  std::unique_ptr<float[]>   acc_;   // BLOCK columns of rows_ cells, column after column
-  std::unique_ptr<uint8_t[]> masks_; // one column's coverage, row by row
+  int                      width_, height_, rows_, blocks_;
+  int                      count_ = 0;
+  std::unique_ptr<Edge[]>  edges_;
+  std::unique_ptr<int[]>   order_, active_, block_first_;
+  std::unique_ptr<float[]> acc_; // BLOCK columns of rows_ cells, column after column
   // The paint under each coverage: the source's share, and what is left of the destination.
   uint32_t source_[256], keep_[256];
   // Per column of the block, the spans of rows whose cells edges have touched; between them the
