@@ -6,6 +6,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
+
 namespace kelvorande {
 
 namespace {
@@ -313,7 +317,7 @@ void Rasterizer::accumulate(const Edge& e, int c_lo, int c_hi) noexcept
     const float ya   = ay + (xa - ax) * slope;
     const float yb   = ay + (xb - ax) * slope;
     const float d    = (xb - xa) * dir;
-    float*      line = acc_.get() + static_cast<size_t>(c - c_lo) * static_cast<size_t>(rows_);
+    float*      line = cells(c - c_lo);
     const float y0 = std::min(ya, yb), y1 = std::max(ya, yb);
     const int   y0i = floor_pos(y0);
     const float y0f = static_cast<float>(y0i);
@@ -321,8 +325,8 @@ void Rasterizer::accumulate(const Edge& e, int c_lo, int c_hi) noexcept
     int         top = y0i, bottom;
     if (y1i <= y0i + 1) {
       const float ymf = 0.5f * (ya + yb) - y0f;
-      line[y0i] += d - d * ymf;
-      line[y0i + 1] += d * ymf;
+      line[(y0i)*LANES] += d - d * ymf;
+      line[(y0i + 1) * LANES] += d * ymf;
       bottom = y0i + 1;
     } else {
       const float s   = 1.0f / (y1 - y0);
@@ -330,19 +334,19 @@ void Rasterizer::accumulate(const Edge& e, int c_lo, int c_hi) noexcept
       const float a0  = 0.5f * s * (1.0f - y0r) * (1.0f - y0r);
       const float y1r = y1 - static_cast<float>(y1i) + 1.0f;
       const float am  = 0.5f * s * y1r * y1r;
-      line[y0i] += d * a0;
+      line[(y0i)*LANES] += d * a0;
       if (y1i == y0i + 2) {
-        line[y0i + 1] += d * (1.0f - a0 - am);
+        line[(y0i + 1) * LANES] += d * (1.0f - a0 - am);
       } else {
         const float a1 = s * (1.5f - y0r);
-        line[y0i + 1] += d * (a1 - a0);
+        line[(y0i + 1) * LANES] += d * (a1 - a0);
         for (int r = y0i + 2; r < y1i - 1; ++r) {
-          line[r] += d * s;
+          line[r * LANES] += d * s;
         }
         const float a2 = a1 + static_cast<float>(y1i - y0i - 3) * s;
-        line[y1i - 1] += d * (1.0f - a2 - am);
+        line[(y1i - 1) * LANES] += d * (1.0f - a2 - am);
       }
-      line[y1i] += d * am;
+      line[(y1i)*LANES] += d * am;
       bottom = y1i;
     }
     touch(c - c_lo, top, bottom);
@@ -432,6 +436,89 @@ struct Painter {
 
 } // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+// pixman's rounding multiply in each 16-bit lane (both factors at most 255).
+inline __m128i mul_un8_16(__m128i x, __m128i y)
+{
+  // (t + (t >> 8)) >> 8 is the high half of t * 257.
+  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(0x80));
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+
+// The paint over four neighbouring pixels, each at its own coverage (0..255 in 32-bit lanes):
+// the same arithmetic as blend_pixel, and pixels at coverage 0 are left as they are.
+template<bool Opaque>
+inline void blend4(uint32_t* px, __m128i m, __m128i src16, __m128i alpha16)
+{
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i d    = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+  const __m128i m16  = _mm_packs_epi32(m, m);
+  const __m128i mm   = _mm_unpacklo_epi16(m16, m16);
+  const __m128i m_lo = _mm_unpacklo_epi32(mm, mm); // pixels 0 and 1, each in four lanes
+  const __m128i m_hi = _mm_unpackhi_epi32(mm, mm);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i k_lo = _mm_sub_epi16(full, Opaque ? m_lo : mul_un8_16(alpha16, m_lo));
+  const __m128i k_hi = _mm_sub_epi16(full, Opaque ? m_hi : mul_un8_16(alpha16, m_hi));
+  const __m128i r_lo =
+    _mm_add_epi16(mul_un8_16(src16, m_lo), mul_un8_16(_mm_unpacklo_epi8(d, zero), k_lo));
+  const __m128i r_hi =
+    _mm_add_epi16(mul_un8_16(src16, m_hi), mul_un8_16(_mm_unpackhi_epi8(d, zero), k_hi));
+  const __m128i out  = _mm_and_si128(_mm_packus_epi16(r_lo, r_hi), _mm_set1_epi32(0x00ffffff));
+  const __m128i keep = _mm_cmpeq_epi32(m, zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                   _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out)));
+}
+
+} // namespace
+
+// Four columns at once, row by row from the first touched cell of any of them to the last. The
+// running sums and masks are those of the columns one by one; rows between spans cost a vector
+// step instead of bookkeeping.
+void Rasterizer::composite_group(const PixelTarget& t, const Paint& paint, int c, int k) noexcept
+{
+  int top = INT_MAX, bottom = -1;
+  for (int j = k; j < k + LANES; ++j) {
+    for (int i = 0; i < spans_[j]; ++i) {
+      top    = std::min(top, span_lo_[j][i]);
+      bottom = std::max(bottom, span_hi_[j][i]);
+    }
+  }
+  if (bottom < 0) {
+    return;
+  }
+  const __m128i src16 =
+    _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(paint.pixel())), _mm_setzero_si128());
+  const __m128i alpha16 = _mm_set1_epi16(static_cast<short>(paint.a));
+  const __m128  sign    = _mm_set1_ps(-0.0f);
+  const __m128  one     = _mm_set1_ps(1.0f);
+  const __m128  scale   = _mm_set1_ps(255.0f);
+  const __m128  half    = _mm_set1_ps(0.5f);
+  const int     last    = std::min(bottom, height_ - 1);
+  const bool    opaque  = paint.a == 255;
+  float*        cell    = cells(k) + static_cast<ptrdiff_t>(top) * LANES;
+  uint32_t*     px      = t.data + static_cast<ptrdiff_t>(top) * t.stride + c;
+  __m128        sum     = _mm_setzero_ps();
+  for (int r = top; r <= bottom; ++r, cell += LANES, px += t.stride) {
+    sum = _mm_add_ps(sum, _mm_loadu_ps(cell));
+    _mm_storeu_ps(cell, _mm_setzero_ps());
+    if (r > last) {
+      continue;
+    }
+    const __m128  cover = _mm_min_ps(_mm_andnot_ps(sign, sum), one);
+    const __m128i m     = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, scale), half));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, _mm_setzero_si128())) != 0xffff) {
+      if (opaque) {
+        blend4<true>(px, m, src16, alpha16);
+      } else {
+        blend4<false>(px, m, src16, alpha16);
+      }
+    }
+  }
+}
+#endif
+
 void Rasterizer::composite(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                            double base) noexcept
 {
@@ -462,6 +549,15 @@ void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_
 
   for (int c = c_lo; c < c_hi; ++c) {
     const int k = c - c_lo;
+#if defined(__SSE2__)
+    if constexpr (!HasBase) {
+      if (k % LANES == 0 && c + LANES <= c_hi) {
+        composite_group(t, paint, c, k);
+        c += LANES - 1;
+        continue;
+      }
+    }
+#endif
     const int n = spans_[k];
     if (n == 0) {
       continue;
@@ -474,12 +570,12 @@ void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_
         std::swap(hi[j], hi[j - 1]);
       }
     }
-    float* line  = acc_.get() + static_cast<size_t>(k) * static_cast<size_t>(rows_);
+    float* line  = cells(k);
     float  total = 0.0f; // the column's share inside the outline's extent
     if constexpr (HasBase) {
       for (int i = 0; i < n; ++i) {
         for (int r = lo[i]; r <= hi[i]; ++r) {
-          total += line[r];
+          total += line[r * LANES];
         }
       }
     }
@@ -511,13 +607,13 @@ void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_
       uint32_t* px   = t.data + from * stride + c;
       int       r    = from;
       for (; r <= last; ++r, px += stride) {
-        sum += line[r];
-        line[r] = 0.0f;
+        sum += line[r * LANES];
+        line[r * LANES] = 0.0f;
         painter.put(px, mask_of(HasBase && r == base_row ? sum - total * base_cut : sum));
       }
       for (; r <= to; ++r) { // below the baseline or the image: only the running sum
-        sum += line[r];
-        line[r] = 0.0f;
+        sum += line[r * LANES];
+        line[r * LANES] = 0.0f;
       }
       next = std::max(next, to + 1);
     }

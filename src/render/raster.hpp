@@ -113,12 +113,21 @@ private:
   static constexpr int CAPACITY = 8192;
 
   static constexpr int SPANS = 8; // row spans of touched cells kept per column
+  // Columns are interleaved in groups of LANES, so that a row of a group is one vector.
+  static constexpr int LANES = 4;
+
+  // Column k's first cell; its cell of row r is LANES floats further on per row.
+  float* cells(int k) const
+  {
+    return acc_.get() + (static_cast<ptrdiff_t>(k / LANES) * rows_ * LANES + k % LANES);
+  }
 
   void run(const PixelTarget& t, const Paint& paint, double base) noexcept;
   void accumulate(const Edge& e, int c_lo, int c_hi) noexcept;
   void touch(int k, int top, int bottom) noexcept;
   void composite(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                  double base) noexcept;
+  void composite_group(const PixelTarget& t, const Paint& paint, int c, int k) noexcept;
   template<bool Opaque, bool HasBase>
   void composite_with(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                       double base) noexcept;
