@@ -475,8 +475,12 @@ inline void blend4(uint32_t* px, __m128i m, __m128i src16, __m128i alpha16)
 
 // Four columns at once, row by row from the first touched cell of any of them to the last. The
 // running sums and masks are those of the columns one by one; rows between spans cost a vector
-// step instead of bookkeeping.
-void Rasterizer::composite_group(const PixelTarget& t, const Paint& paint, int c, int k) noexcept
+// step instead of bookkeeping. With a baseline (`last_row` its last row, `base_row` the row it
+// crosses, `base_cut` the share of that row below it), the area's body below the cells follows
+// at the columns' final shares; a row of it that repeats the one above costs a compare.
+template<bool HasBase>
+void Rasterizer::composite_group(const PixelTarget& t, const Paint& paint, int c, int k,
+                                 int base_row, float base_cut, int last_row) noexcept
 {
   int top = INT_MAX, bottom = -1;
   for (int j = k; j < k + LANES; ++j) {
@@ -495,25 +499,62 @@ void Rasterizer::composite_group(const PixelTarget& t, const Paint& paint, int c
   const __m128  one     = _mm_set1_ps(1.0f);
   const __m128  scale   = _mm_set1_ps(255.0f);
   const __m128  half    = _mm_set1_ps(0.5f);
-  const int     last    = std::min(bottom, height_ - 1);
+  const __m128i zero    = _mm_setzero_si128();
   const bool    opaque  = paint.a == 255;
-  float*        cell    = cells(k) + static_cast<ptrdiff_t>(top) * LANES;
-  uint32_t*     px      = t.data + static_cast<ptrdiff_t>(top) * t.stride + c;
-  __m128        sum     = _mm_setzero_ps();
+  auto          mask    = [&](__m128 sum) {
+    const __m128 cover = _mm_min_ps(_mm_andnot_ps(sign, sum), one);
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, scale), half));
+  };
+  auto blend = [&](uint32_t* px, __m128i m) {
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, zero)) == 0xffff) {
+      return;
+    }
+    if (opaque) {
+      blend4<true>(px, m, src16, alpha16);
+    } else {
+      blend4<false>(px, m, src16, alpha16);
+    }
+  };
+
+  // The columns' whole shares, for the baseline's row.
+  __m128 cut = _mm_setzero_ps();
+  if constexpr (HasBase) {
+    const float* cell = cells(k) + static_cast<ptrdiff_t>(top) * LANES;
+    for (int r = top; r <= bottom; ++r, cell += LANES) {
+      cut = _mm_add_ps(cut, _mm_loadu_ps(cell));
+    }
+    cut = _mm_mul_ps(cut, _mm_set1_ps(base_cut));
+  }
+
+  const int last = std::min(bottom, last_row);
+  float*    cell = cells(k) + static_cast<ptrdiff_t>(top) * LANES;
+  uint32_t* px   = t.data + static_cast<ptrdiff_t>(top) * t.stride + c;
+  __m128    sum  = _mm_setzero_ps();
   for (int r = top; r <= bottom; ++r, cell += LANES, px += t.stride) {
     sum = _mm_add_ps(sum, _mm_loadu_ps(cell));
     _mm_storeu_ps(cell, _mm_setzero_ps());
-    if (r > last) {
-      continue;
+    if (r <= last) {
+      blend(px, mask(HasBase && r == base_row ? _mm_sub_ps(sum, cut) : sum));
     }
-    const __m128  cover = _mm_min_ps(_mm_andnot_ps(sign, sum), one);
-    const __m128i m     = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, scale), half));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, _mm_setzero_si128())) != 0xffff) {
-      if (opaque) {
-        blend4<true>(px, m, src16, alpha16);
-      } else {
-        blend4<false>(px, m, src16, alpha16);
+  }
+  if constexpr (HasBase) {
+    const __m128i m    = mask(sum);
+    __m128i       seen = zero, made = zero; // the last row blended: before, after
+    bool          have = false;
+    for (int r = bottom + 1; r <= last_row; ++r, px += t.stride) {
+      if (r == base_row) {
+        blend(px, mask(_mm_sub_ps(sum, cut)));
+        continue;
       }
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+      if (have && _mm_movemask_epi8(_mm_cmpeq_epi32(d, seen)) == 0xffff) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px), made);
+        continue;
+      }
+      blend(px, m);
+      seen = d;
+      have = true;
+      made = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
     }
   }
 }
@@ -550,12 +591,10 @@ void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_
   for (int c = c_lo; c < c_hi; ++c) {
     const int k = c - c_lo;
 #if defined(__SSE2__)
-    if constexpr (!HasBase) {
-      if (k % LANES == 0 && c + LANES <= c_hi) {
-        composite_group(t, paint, c, k);
-        c += LANES - 1;
-        continue;
-      }
+    if (k % LANES == 0 && c + LANES <= c_hi) {
+      composite_group<HasBase>(t, paint, c, k, base_row, base_cut, last_row);
+      c += LANES - 1;
+      continue;
     }
 #endif
     const int n = spans_[k];

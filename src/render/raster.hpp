@@ -127,7 +127,9 @@ private:
   void touch(int k, int top, int bottom) noexcept;
   void composite(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                  double base) noexcept;
-  void composite_group(const PixelTarget& t, const Paint& paint, int c, int k) noexcept;
+  template<bool HasBase>
+  void composite_group(const PixelTarget& t, const Paint& paint, int c, int k, int base_row,
+                       float base_cut, int last_row) noexcept;
   template<bool Opaque, bool HasBase>
   void composite_with(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                       double base) noexcept;
