@@ -39,23 +39,38 @@ void vline(const PixelTarget& t, double x, double y0, double y1, double width, c
   fill_logical(t, x - width / 2, y0, width, y1 - y0, p);
 }
 
-// The canvas background, then the plot area over it. The background is left out where the plot
-// area covers whole pixels, as it would hide it there anyway.
+// The canvas background, then the plot area over it. The background is left out where a later
+// opaque fill covers whole pixels, as that would hide it anyway: the plot area here, the control
+// panel's face and the meter bars' tracks further on in the frame.
 void draw_background_and_plot(const PixelTarget& t)
 {
-  const Paint  bg     = paint_of(COL_BACKGROUND);
-  const double s      = t.scale;
-  const int    top    = static_cast<int>(std::ceil(PLOT_Y * s));
-  const int    bottom = static_cast<int>(std::floor(PLOT_BOTTOM * s));
-  const int    left   = static_cast<int>(std::ceil(PLOT_X * s));
-  const int    right  = static_cast<int>(std::floor(PLOT_RIGHT * s));
+  struct Cover {
+    int x0, y0, x1, y1;
+  };
+  const double s    = t.scale;
+  auto         held = [&](double x, double y, double w, double h) {
+    return Cover{ static_cast<int>(std::ceil(x * s)), static_cast<int>(std::ceil(y * s)),
+                  static_cast<int>(std::floor((x + w) * s)),
+                  static_cast<int>(std::floor((y + h) * s)) };
+  };
+  // Left to right where they share rows.
+  const Cover covers[] = {
+    held(PLOT_X, PLOT_Y, PLOT_W, PLOT_H),     held(PANEL_X, PANEL_Y, PANEL_W, PANEL_H),
+    held(PLOT_X, KEY_BAR_Y, PLOT_W, BAR_H),   held(PLOT_X, OUT_BAR_Y, PLOT_W, BAR_H),
+    held(PLOT_X, GR_BAR_Y, PLOT_W, GR_BAR_H),
+  };
+  const uint32_t bg = paint_of(COL_BACKGROUND).pixel();
   for (int y = 0; y < t.height; ++y) {
-    uint32_t* row = t.row(y);
-    if (y < top || y >= bottom) {
-      fill_span(row, t.width, bg.pixel());
-    } else {
-      fill_span(row, left, bg.pixel());
-      fill_span(row + right, t.width - right, bg.pixel());
+    uint32_t* row  = t.row(y);
+    int       from = 0;
+    for (const Cover& c : covers) {
+      if (y >= c.y0 && y < c.y1 && c.x0 >= from && c.x1 > c.x0 && c.x0 <= t.width) {
+        fill_span(row + from, c.x0 - from, bg);
+        from = std::min(c.x1, t.width);
+      }
+    }
+    if (from < t.width) {
+      fill_span(row + from, t.width - from, bg);
     }
   }
   fill_logical(t, PLOT_X, PLOT_Y, PLOT_W, PLOT_H, paint_of(COL_PANEL));
