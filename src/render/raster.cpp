@@ -355,22 +355,14 @@ void Rasterizer::accumulate(const Edge& e, int c_lo, int c_hi) noexcept
 
 void Rasterizer::touch(int k, int top, int bottom) noexcept
 {
-  int& n = spans_[k];
-  for (int i = 0; i < n; ++i) { // joins a span it overlaps or adjoins
-    if (top <= span_hi_[k][i] + 1 && bottom >= span_lo_[k][i] - 1) {
-      span_lo_[k][i] = std::min(span_lo_[k][i], top);
-      span_hi_[k][i] = std::max(span_hi_[k][i], bottom);
-      return;
-    }
-  }
-  if (n == SPANS) { // out of room: the last span grows over the gap
-    span_lo_[k][n - 1] = std::min(span_lo_[k][n - 1], top);
-    span_hi_[k][n - 1] = std::max(span_hi_[k][n - 1], bottom);
+  if (spans_[k] == 0) {
+    spans_[k]      = 1;
+    span_lo_[k][0] = top;
+    span_hi_[k][0] = bottom;
     return;
   }
-  span_lo_[k][n] = top;
-  span_hi_[k][n] = bottom;
-  ++n;
+  span_lo_[k][0] = std::min(span_lo_[k][0], top);
+  span_hi_[k][0] = std::max(span_hi_[k][0], bottom);
 }
 
 namespace {
@@ -501,6 +493,7 @@ void Rasterizer::composite_group(const PixelTarget& t, const Paint& paint, int c
   const __m128  half    = _mm_set1_ps(0.5f);
   const __m128i zero    = _mm_setzero_si128();
   const bool    opaque  = paint.a == 255;
+  const __m128i solid   = _mm_set1_epi32(static_cast<int>(paint.pixel()));
   auto          mask    = [&](__m128 sum) {
     const __m128 cover = _mm_min_ps(_mm_andnot_ps(sign, sum), one);
     return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, scale), half));
@@ -510,6 +503,10 @@ void Rasterizer::composite_group(const PixelTarget& t, const Paint& paint, int c
       return;
     }
     if (opaque) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, _mm_set1_epi32(255))) == 0xffff) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px), solid);
+        return;
+      }
       blend4<true>(px, m, src16, alpha16);
     } else {
       blend4<false>(px, m, src16, alpha16);

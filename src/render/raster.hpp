@@ -112,7 +112,9 @@ private:
   static constexpr int BLOCK    = 64; // columns accumulated together
   static constexpr int CAPACITY = 8192;
 
-  static constexpr int SPANS = 8; // row spans of touched cells kept per column
+  // The rows of touched cells kept per column: one span from the first to the last. Between
+  // cells the running sum holds, and stepping over it costs less than keeping gaps apart.
+  static constexpr int SPANS = 1;
   // Columns are interleaved in groups of LANES, so that a row of a group is one vector.
   static constexpr int LANES = 4;
 
