@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <string>
 
 using namespace kelvorande;
 using test::OffscreenUi;
@@ -269,7 +270,11 @@ void expect_matches_reference(OffscreenUi& off)
   reference_graph(ref.ui.img_cr, off.ui);
   reference_controls(ref.ui.img_cr, off.ui);
   ASSERT_EQ(cairo_status(ref.ui.img_cr), CAIRO_STATUS_SUCCESS);
-  const Difference d = compare(off.ui.img_surface, ref.ui.img_surface);
+  const Difference  d   = compare(off.ui.img_surface, ref.ui.img_surface);
+  const std::string tag = "scale_" + std::to_string(static_cast<int>(off.ui.scale * 10));
+  testing::Test::RecordProperty(tag + "_close_share", std::to_string(d.close_share));
+  testing::Test::RecordProperty(tag + "_mean_diff", std::to_string(d.mean));
+  testing::Test::RecordProperty(tag + "_worst_diff", d.worst);
   EXPECT_GE(d.close_share, 0.995) << "worst channel difference " << d.worst;
   EXPECT_LT(d.mean, 1.0) << "worst channel difference " << d.worst;
 }
