@@ -201,10 +201,10 @@ TEST_P(PointerEvents, CloseRequestMidQueueStillDrainsAndDraws)
   EXPECT_EQ(got[0].port, 10u);
   EXPECT_EQ(got[0].value, 1.0f);
   EXPECT_EQ(ui->idle(), 1);
-  // Nothing flushes the connection after a cycle's final draw, and no later cycle's drain does
-  // it once the UI is closed, so that frame still waits in the UI's output buffer.
-  XFlush(instance().display);
-  XSync(dpy, False);
+  // The frame went out on the UI's own connection; a round trip there makes sure the server has
+  // painted it before this connection reads it back. The UI is closed, so no thread of its own
+  // touches that connection any more.
+  XSync(instance().display, False);
   EXPECT_TRUE(pixel_is(window_pixel(dpy, ui->window(), px(808), px(205)), COL_KEYPASS_ON));
 }
 
