@@ -49,11 +49,13 @@ struct UiInstance {
   int32_t              thread_started;
 
   // Beyond the core record: what a safe embedding needs.
-  Colormap   colormap;      // the window's own colormap, so it fits under a parent of any visual
-  int32_t    lock_inited;   // `lock` exists and must be destroyed
-  int32_t    idle_seen;     // the host has called idle at least once (under `lock`)
-  int32_t    cycle_on_host; // the running cycle is the host's idle call (under `lock`)
-  WriteQueue pending;       // writes made on the private thread, delivered by the next idle
+  Colormap         colormap; // the window's own colormap, so it fits under a parent of any visual
+  int32_t          lock_inited;   // `lock` exists and must be destroyed
+  int32_t          idle_seen;     // the host has called idle at least once (under `lock`)
+  int32_t          cycle_on_host; // the running cycle is the host's idle call (under `lock`)
+  WriteQueue       pending;       // writes made on the private thread, delivered by the next idle
+  cairo_surface_t* shown_surface; // the image the window is painted from; img_surface is a view
+                                  // of its pixels (null: img_surface is painted itself)
 };
 
 // drag_mode codes

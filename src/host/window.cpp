@@ -25,6 +25,40 @@ bool window_exists(Display* display, Window window)
   return ok;
 }
 
+// The off-screen image shares its memory with the X server where it can (MIT-SHM on a local
+// display): presenting it then copies nothing on our side. Elsewhere (a remote display, no
+// extension, the segment refused) cairo hands back a plain image. Drawing into it waits,
+// through cairo_surface_flush, until the server has read the last frame.
+//
+// The shared image is made a little wider than the window, to a whole number of cache lines per
+// row, and img_surface is a view of its pixels at the window's size: the frame is then written
+// line by line, no line shared by two rows (the window's own width, 7200 bytes at scale 2, is
+// half a line off). The columns beyond the window are never shown.
+void create_images(UiInstance& ui, int width, int height)
+{
+  constexpr int    LINE_PIXELS = 16;
+  const int        padded      = (width + LINE_PIXELS - 1) / LINE_PIXELS * LINE_PIXELS;
+  cairo_surface_t* shown =
+    cairo_surface_create_similar_image(ui.win_surface, CAIRO_FORMAT_RGB24, padded, height);
+  if (shown != nullptr && cairo_surface_status(shown) == CAIRO_STATUS_SUCCESS &&
+      cairo_surface_get_type(shown) == CAIRO_SURFACE_TYPE_IMAGE) {
+    cairo_surface_t* view =
+      cairo_image_surface_create_for_data(cairo_image_surface_get_data(shown), CAIRO_FORMAT_RGB24,
+                                          width, height, cairo_image_surface_get_stride(shown));
+    if (cairo_surface_status(view) == CAIRO_STATUS_SUCCESS) {
+      ui.shown_surface = shown;
+      ui.img_surface   = view;
+      return;
+    }
+    cairo_surface_destroy(view);
+  }
+  if (shown != nullptr) {
+    cairo_surface_destroy(shown);
+  }
+  ui.img_surface =
+    cairo_surface_create_similar_image(ui.win_surface, CAIRO_FORMAT_RGB24, width, height);
+}
+
 } // namespace
 
 bool open_window(UiInstance& ui, int width, int height) noexcept
@@ -71,12 +105,7 @@ bool open_window(UiInstance& ui, int width, int height) noexcept
 
   ui.win_surface = cairo_xlib_surface_create(ui.display, ui.window, visual, width, height);
   ui.win_cr      = cairo_create(ui.win_surface);
-  // The off-screen image shares its memory with the X server where it can (MIT-SHM on a local
-  // display): presenting it then copies nothing on our side. Elsewhere (a remote display, no
-  // extension, the segment refused) cairo hands back a plain image. Drawing into it waits,
-  // through cairo_surface_flush, until the server has read the last frame.
-  ui.img_surface =
-    cairo_surface_create_similar_image(ui.win_surface, CAIRO_FORMAT_RGB24, width, height);
+  create_images(ui, width, height);
   ui.img_cr = cairo_create(ui.img_surface);
   cairo_scale(ui.img_cr, ui.scale, ui.scale);
   return true;
@@ -86,14 +115,18 @@ void release_window(UiInstance& ui) noexcept
 {
   // The image may be memory shared with the X server: wait until the server has read the last
   // frame, or cairo keeps a record of the pending read that it never frees.
-  if (ui.img_surface != nullptr) {
-    cairo_surface_flush(ui.img_surface);
+  cairo_surface_t* shared = ui.shown_surface != nullptr ? ui.shown_surface : ui.img_surface;
+  if (shared != nullptr) {
+    cairo_surface_flush(shared);
   }
   if (ui.img_cr != nullptr) {
     cairo_destroy(ui.img_cr);
   }
   if (ui.img_surface != nullptr) {
-    cairo_surface_destroy(ui.img_surface);
+    cairo_surface_destroy(ui.img_surface); // the view first, then the image it shows
+  }
+  if (ui.shown_surface != nullptr) {
+    cairo_surface_destroy(ui.shown_surface);
   }
   if (ui.win_cr != nullptr) {
     cairo_destroy(ui.win_cr);
@@ -108,11 +141,12 @@ void release_window(UiInstance& ui) noexcept
     XCloseDisplay(ui.display); // takes the window with it
     release_display_errors(ui.display);
   }
-  ui.img_cr      = nullptr;
-  ui.img_surface = nullptr;
-  ui.win_cr      = nullptr;
-  ui.win_surface = nullptr;
-  ui.display     = nullptr;
+  ui.img_cr        = nullptr;
+  ui.img_surface   = nullptr;
+  ui.shown_surface = nullptr;
+  ui.win_cr        = nullptr;
+  ui.win_surface   = nullptr;
+  ui.display       = nullptr;
 }
 
 } // namespace kelvorande

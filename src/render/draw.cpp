@@ -9,14 +9,20 @@ void render_frame(UiInstance& ui) noexcept
 {
   // Before the first pixel: an image shared with the X server may still be read for the last
   // frame's presentation, and the flush waits for that.
-  cairo_surface_flush(ui.img_surface);
+  cairo_surface_flush(ui.shown_surface != nullptr ? ui.shown_surface : ui.img_surface);
   draw_graph_panel(ui);
   draw_control_panel(ui);
 }
 
 void present(UiInstance& ui) noexcept
 {
-  cairo_set_source_surface(ui.win_cr, ui.img_surface, 0, 0);
+  cairo_surface_t* shown = ui.img_surface;
+  if (ui.shown_surface != nullptr) { // drawn through the view: the shown image must hear of it
+    cairo_surface_flush(ui.img_surface);
+    cairo_surface_mark_dirty(ui.shown_surface);
+    shown = ui.shown_surface;
+  }
+  cairo_set_source_surface(ui.win_cr, shown, 0, 0);
   cairo_paint(ui.win_cr);
   cairo_surface_flush(ui.win_surface);
 }

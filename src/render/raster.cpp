@@ -90,13 +90,24 @@ void rect_row(uint32_t* row, double x0, double x1, double cy, const Paint& paint
 
 void fill_span(uint32_t* p, int n, uint32_t value) noexcept
 {
-#if defined(__x86_64__)
-  // Long runs as one string store: the processor then writes whole cache lines without reading
-  // them first (measured: about 5 % off a frame's time here, against a vectorised loop).
-  if (n >= 256) {
-    size_t count = static_cast<size_t>(n);
-    asm volatile("rep stosl" : "+D"(p), "+c"(count) : "a"(value) : "memory");
-    return;
+#if defined(__SSE2__)
+  // Long runs go around the cache, whole lines at a time. The X server has just read this image
+  // for the last frame, and an ordinary store to a line another core has read waits for that
+  // core to let go of it first: that wait, not the writing, was most of a frame's first pass
+  // over the image. Partial lines at either end are stored as usual (the shared image's rows
+  // start on a line, see create_images). DirectPixels fences these stores.
+  if (n >= 64) {
+    for (; (reinterpret_cast<uintptr_t>(p) & 63) != 0; ++p, --n) {
+      *p = value;
+    }
+    const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+    for (; n >= 16; n -= 16, p += 16) {
+      auto* line = reinterpret_cast<__m128i*>(p);
+      _mm_stream_si128(line, v);
+      _mm_stream_si128(line + 1, v);
+      _mm_stream_si128(line + 2, v);
+      _mm_stream_si128(line + 3, v);
+    }
   }
 #endif
   std::fill(p, p + n, value);
@@ -127,6 +138,9 @@ DirectPixels::DirectPixels(cairo_t* cr) noexcept
 DirectPixels::~DirectPixels()
 {
   if (surface_ != nullptr) {
+#if defined(__SSE2__)
+    _mm_sfence(); // what fill_span streamed is in memory before cairo or the X server reads it
+#endif
     cairo_surface_mark_dirty(surface_);
   }
 }
@@ -484,6 +498,15 @@ void Rasterizer::composite_group(const PixelTarget& t, const Paint& paint, int c
   if (bottom < 0) {
     return;
   }
+  // Rows lie a stride apart, too far for the processor to see the pattern and fetch ahead:
+  // the rows AHEAD further down are asked for early (within the image only).
+  constexpr int AHEAD      = 32;
+  const int     fetch_last = height_ - 1 - AHEAD;
+  auto          fetch      = [&](const uint32_t* row_px, int r) {
+    if (r <= fetch_last) {
+      _mm_prefetch(reinterpret_cast<const char*>(row_px + AHEAD * t.stride), _MM_HINT_T0);
+    }
+  };
   const __m128i src16 =
     _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(paint.pixel())), _mm_setzero_si128());
   const __m128i alpha16 = _mm_set1_epi16(static_cast<short>(paint.a));
@@ -528,6 +551,7 @@ void Rasterizer::composite_group(const PixelTarget& t, const Paint& paint, int c
   uint32_t* px   = t.data + static_cast<ptrdiff_t>(top) * t.stride + c;
   __m128    sum  = _mm_setzero_ps();
   for (int r = top; r <= bottom; ++r, cell += LANES, px += t.stride) {
+    fetch(px, r);
     sum = _mm_add_ps(sum, _mm_loadu_ps(cell));
     _mm_storeu_ps(cell, _mm_setzero_ps());
     if (r <= last) {
@@ -539,6 +563,7 @@ void Rasterizer::composite_group(const PixelTarget& t, const Paint& paint, int c
     __m128i       seen = zero, made = zero; // the last row blended: before, after
     bool          have = false;
     for (int r = bottom + 1; r <= last_row; ++r, px += t.stride) {
+      fetch(px, r);
       if (r == base_row) {
         blend(px, mask(_mm_sub_ps(sum, cut)));
         continue;
