@@ -10,15 +10,24 @@
 
 namespace kelvorande {
 
-bool XvfbServer::start(int width, int height, std::string* why)
+bool XvfbServer::start(int width, int height, std::string* why,
+                       const std::vector<std::string>& extra)
 {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     *why = "no pipe for -displayfd";
     return false;
   }
-  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  pid_                     = fork();
+  const std::string        screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::vector<std::string> args   = { "Xvfb",     "-displayfd", "3", "-nolisten", "tcp",
+                                      "-noreset", "-screen",    "0", screen };
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) {
+    argv.push_back(a.data());
+  }
+  argv.push_back(nullptr);
+  pid_ = fork();
   if (pid_ < 0) {
     close(fds[0]);
     close(fds[1]);
@@ -33,8 +42,7 @@ bool XvfbServer::start(int width, int height, std::string* why)
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 1);
     dup2(devnull, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0",
-           screen.c_str(), static_cast<char*>(nullptr));
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   close(fds[1]);

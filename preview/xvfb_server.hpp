@@ -3,6 +3,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace kelvorande {
 
@@ -14,8 +15,9 @@ public:
   XvfbServer& operator=(const XvfbServer&) = delete;
 
   // Starts `Xvfb -displayfd` with one screen of the given size (as it comes otherwise, GLX
-  // included) and sets DISPLAY. False, with the reason, when it cannot run here.
-  bool start(int width, int height, std::string* why);
+  // included, unless `extra` says more) and sets DISPLAY. False, with the reason, when it cannot
+  // run here.
+  bool start(int width, int height, std::string* why, const std::vector<std::string>& extra = {});
   void stop();
 
   const std::string& display_name() const { return name_; }
