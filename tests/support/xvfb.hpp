@@ -2,20 +2,9 @@
 // free display, as it comes (GLX included); without one, each test reports itself skipped.
 #pragma once
 
-#include "xvfb_server.hpp"
-
-#include <gtest/gtest.h>
+#include "xvfb_environment.hpp"
 
 namespace kelvorande::test {
-
-class XvfbEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override;
-  void TearDown() override { server_.stop(); }
-
-private:
-  XvfbServer server_;
-};
 
 inline ::testing::Environment* const xvfb_environment =
   ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);

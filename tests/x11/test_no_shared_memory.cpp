@@ -1,13 +1,13 @@
 // On a display that cannot share memory with the UI (a remote one, or a server without MIT-SHM)
 // the frame reaches the window through a plain image of the padded size: the window must still
-// show the frame pixel for pixel, and nothing beyond the window's width.
+// show the frame pixel for pixel.
 #include <gtest/gtest.h> // before X11, whose macros clash with its names
 
 #include "fake_host.hpp"
 #include "host/instance.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
-#include "xvfb_server.hpp"
+#include "xvfb_environment.hpp"
 
 #include <X11/Xutil.h>
 #include <cstdlib>
@@ -18,23 +18,9 @@ using namespace kelvorande::test;
 
 namespace {
 
-class ServerWithoutSharedMemory : public ::testing::Environment {
-public:
-  void SetUp() override
-  {
-    std::string why;
-    if (!server_.start(2560, 1600, &why, { "-extension", "MIT-SHM" })) {
-      GTEST_SKIP() << "no X server for this test: " << why;
-    }
-  }
-  void TearDown() override { server_.stop(); }
-
-private:
-  XvfbServer server_;
-};
-
+// The server as a remote display looks to the UI: no MIT-SHM.
 ::testing::Environment* const environment =
-  ::testing::AddGlobalTestEnvironment(new ServerWithoutSharedMemory);
+  ::testing::AddGlobalTestEnvironment(new XvfbEnvironment({ "-extension", "MIT-SHM" }));
 
 } // namespace
 

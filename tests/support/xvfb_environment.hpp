@@ -1,0 +1,29 @@
+// A test environment that gives the test binary an Xvfb of its own, on a free display; without
+// one, each test reports itself skipped.
+#pragma once
+
+#include "xvfb_server.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kelvorande::test {
+
+class XvfbEnvironment : public ::testing::Environment {
+public:
+  // `extra`: server arguments beyond the defaults (none: the server as it comes, GLX included).
+  explicit XvfbEnvironment(std::vector<std::string> extra = {})
+    : extra_(std::move(extra))
+  {
+  }
+  void SetUp() override;
+  void TearDown() override { server_.stop(); }
+
+private:
+  std::vector<std::string> extra_;
+  XvfbServer               server_;
+};
+
+} // namespace kelvorande::test
