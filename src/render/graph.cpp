@@ -59,8 +59,11 @@ void draw_background_and_plot(const PixelTarget& t)
     held(PLOT_X, KEY_BAR_Y, PLOT_W, BAR_H),   held(PLOT_X, OUT_BAR_Y, PLOT_W, BAR_H),
     held(PLOT_X, GR_BAR_Y, PLOT_W, GR_BAR_H),
   };
-  const uint32_t bg = paint_of(COL_BACKGROUND).pixel();
+  const uint32_t bg    = paint_of(COL_BACKGROUND).pixel();
+  const int      ahead = prefetch_distance(t); // the frame's first pass over the image
+  prefetch_rows(t, 0, ahead - 1);
   for (int y = 0; y < t.height; ++y) {
+    prefetch_rows(t, y + ahead, y + ahead);
     uint32_t* row  = t.row(y);
     int       from = 0;
     for (const Cover& c : covers) {

@@ -113,6 +113,38 @@ void fill_span(uint32_t* p, int n, uint32_t value) noexcept
   std::fill(p, p + n, value);
 }
 
+namespace {
+constexpr size_t PAGE = 4096;
+} // namespace
+
+void prefetch_rows(const PixelTarget& t, int from, int to) noexcept
+{
+#if defined(__SSE2__)
+  from                 = std::max(from, 0);
+  to                   = std::min(to, t.height - 1);
+  const size_t   bytes = static_cast<size_t>(t.width) * sizeof(uint32_t);
+  for (int y = from; y <= to; ++y) {
+    const char* row = reinterpret_cast<const char*>(t.row(y));
+    for (size_t o = 0; o < bytes; o += PAGE) { // a line of every page the row touches
+      _mm_prefetch(row + o, _MM_HINT_T0);
+    }
+    _mm_prefetch(row + bytes - 1, _MM_HINT_T0);
+  }
+#else
+  (void)t;
+  (void)from;
+  (void)to;
+#endif
+}
+
+int prefetch_distance(const PixelTarget& t) noexcept
+{
+  // About eight pages ahead: enough lookups in flight, and their lines still in the cache when
+  // the pass arrives.
+  const size_t row_bytes = std::max<size_t>(static_cast<size_t>(t.stride) * sizeof(uint32_t), 1);
+  return static_cast<int>((8 * PAGE + row_bytes - 1) / row_bytes);
+}
+
 DirectPixels::DirectPixels(cairo_t* cr) noexcept
 {
   cairo_surface_t* s = cairo_get_target(cr);
@@ -219,6 +251,7 @@ Rasterizer::Rasterizer(int width, int height) noexcept
   if (edges_ && order_ && active_ && block_first_) {
     acc_.reset(new (std::nothrow) float[cells]());
   }
+  wide_ = wide_vectors_available();
 }
 
 void Rasterizer::add_edge(double x0, double y0, double x1, double y1) noexcept
@@ -442,6 +475,19 @@ struct Painter {
 
 } // namespace
 
+// The rows from the first touched cell of columns k..k+n-1 to the last; bottom is -1 for none.
+void Rasterizer::group_rows(int k, int n, int& top, int& bottom) const noexcept
+{
+  top    = INT_MAX;
+  bottom = -1;
+  for (int j = k; j < k + n; ++j) {
+    for (int i = 0; i < spans_[j]; ++i) {
+      top    = std::min(top, span_lo_[j][i]);
+      bottom = std::max(bottom, span_hi_[j][i]);
+    }
+  }
+}
+
 #if defined(__SSE2__)
 namespace {
 
@@ -488,13 +534,8 @@ template<bool HasBase>
 void Rasterizer::composite_group(const PixelTarget& t, const Paint& paint, int c, int k,
                                  int base_row, float base_cut, int last_row) noexcept
 {
-  int top = INT_MAX, bottom = -1;
-  for (int j = k; j < k + LANES; ++j) {
-    for (int i = 0; i < spans_[j]; ++i) {
-      top    = std::min(top, span_lo_[j][i]);
-      bottom = std::max(bottom, span_hi_[j][i]);
-    }
-  }
+  int top, bottom;
+  group_rows(k, LANES, top, bottom);
   if (bottom < 0) {
     return;
   }
@@ -612,6 +653,11 @@ void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_
 
   for (int c = c_lo; c < c_hi; ++c) {
     const int k = c - c_lo;
+    if (wide_ && k % WIDE == 0 && c + WIDE <= c_hi) {
+      composite_wide<HasBase>(t, paint, c, k, base_row, base_cut, last_row);
+      c += WIDE - 1;
+      continue;
+    }
 #if defined(__SSE2__)
     if (k % LANES == 0 && c + LANES <= c_hi) {
       composite_group<HasBase>(t, paint, c, k, base_row, base_cut, last_row);

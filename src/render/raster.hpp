@@ -79,6 +79,16 @@ inline uint32_t blend_pixel(uint32_t dst, const Paint& p, uint32_t m) noexcept
 // n pixels of one value from p on.
 void fill_span(uint32_t* p, int n, uint32_t value) noexcept;
 
+// Has the processor look up the pages of rows `from` to `to` (within the image) without waiting.
+// Between frames the thread sleeps, and the address translations of the image are gone when it
+// wakes: a pass over the image that meets each page cold waits for every lookup in turn, which
+// cost as much as the writing itself. Asked for some rows ahead of a pass, the lookups run
+// alongside it.
+void prefetch_rows(const PixelTarget& t, int from, int to) noexcept;
+
+// How many rows ahead of a pass prefetch_rows should be asked for.
+int prefetch_distance(const PixelTarget& t) noexcept;
+
 // Axis-aligned rectangle from (x0, y0) to (x1, y1) in device pixels, edges anti-aliased by the
 // share of each pixel that they cover.
 void fill_rect(const PixelTarget& t, double x0, double y0, double x1, double y1,
@@ -96,6 +106,11 @@ class Rasterizer {
 public:
   Rasterizer(int width, int height) noexcept;
   bool ok() const { return acc_ != nullptr; }
+
+  // Whether this processor's 256-bit vectors composite the coverage; true by default where they
+  // can. Both ways give the same pixels; the switch lets that be checked.
+  static bool wide_vectors_available() noexcept;
+  void        use_wide_vectors(bool on) noexcept { wide_ = on && wide_vectors_available(); }
 
   void add_edge(double x0, double y0, double x1, double y1) noexcept;
   void fill(const PixelTarget& t, const Paint& paint) noexcept;
@@ -132,12 +147,19 @@ private:
   template<bool HasBase>
   void composite_group(const PixelTarget& t, const Paint& paint, int c, int k, int base_row,
                        float base_cut, int last_row) noexcept;
+  // The same for WIDE columns at once, on processors with 256-bit vectors (raster_wide.cpp).
+  static constexpr int WIDE = 8;
+  template<bool HasBase>
+  void composite_wide(const PixelTarget& t, const Paint& paint, int c, int k, int base_row,
+                      float base_cut, int last_row) noexcept;
+  void group_rows(int k, int n, int& top, int& bottom) const noexcept;
   template<bool Opaque, bool HasBase>
   void composite_with(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                       double base) noexcept;
 
   int                      width_, height_, rows_, blocks_;
   int                      count_ = 0;
+  bool                     wide_  = false; // composite_wide may be used
   std::unique_ptr<Edge[]>  edges_;
   std::unique_ptr<int[]>   order_, active_, block_first_;
   std::unique_ptr<float[]> acc_; // BLOCK columns of rows_ cells, column after column
