@@ -193,8 +193,36 @@ void fill_rect(const PixelTarget& t, double x0, double y0, double x1, double y1,
   if (!(x1 > x0 && y1 > y0)) {
     return;
   }
+  // The rows covered whole all look alike: their edge columns are worked out once (a vertical
+  // line is all edge columns, and this is most of its cost).
+  const int      full_lo = static_cast<int>(std::ceil(x0));
+  const int      full_hi = static_cast<int>(std::floor(x1));
+  const int      left    = static_cast<int>(std::floor(x0));
+  const int      right   = static_cast<int>(std::ceil(x1)) - 1;
+  const uint32_t m_left  = to_mask(overlap(left, x0, x1));
+  const uint32_t m_right = to_mask(overlap(right, x0, x1));
   for (int r = static_cast<int>(std::floor(y0)); r < static_cast<int>(std::ceil(y1)); ++r) {
-    rect_row(t.row(r), x0, x1, overlap(r, y0, y1), paint, INT_MAX, INT_MAX);
+    const double cy = overlap(r, y0, y1);
+    if (cy < 1.0) {
+      rect_row(t.row(r), x0, x1, cy, paint, INT_MAX, INT_MAX);
+      continue;
+    }
+    uint32_t* row = t.row(r);
+    if (left < full_lo) {
+      put(row + left, paint, m_left);
+    }
+    if (full_lo < full_hi) {
+      if (paint.a == 255) {
+        fill_span(row + full_lo, full_hi - full_lo, paint.pixel());
+      } else {
+        for (int c = full_lo; c < full_hi; ++c) {
+          row[c] = blend_pixel(row[c], paint, 255);
+        }
+      }
+    }
+    if (right >= full_hi && right != left) {
+      put(row + right, paint, m_right);
+    }
   }
 }
 
