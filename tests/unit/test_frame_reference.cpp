@@ -8,6 +8,7 @@
 #include "pixels.hpp"
 #include "render/canvas.hpp"
 #include "render/draw.hpp"
+#include "render/frame_scratch.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -318,5 +319,36 @@ TEST(FrameReference, FilledBarsDraggedLineAndKeyPassOnMatch)
       ui.drag_mode    = r.drag;
       expect_matches_reference(off);
     }
+  }
+}
+
+// The coverage is composited eight or four columns at a time depending on the processor; both
+// ways must give the very same frame, translucent area and odd scales included.
+TEST(FrameReference, WideVectorsGiveTheSamePixels)
+{
+  if (!Rasterizer::wide_vectors_available()) {
+    GTEST_SKIP() << "this processor has no 256-bit vectors: only one way can run here";
+  }
+  for (const double scale : { 1.0, 1.5, 2.0 }) {
+    SCOPED_TRACE(scale);
+    OffscreenUi off(scale);
+    fill_lively(off.ui);
+    off.ui.gain = 0.3f;
+    off.render(); // makes the frame's scratch
+    FrameScratch* fs = frame_scratch(off.ui.img_cr);
+    ASSERT_NE(fs, nullptr);
+    cairo_surface_t* img    = off.ui.img_surface;
+    const int        stride = cairo_image_surface_get_stride(img);
+    const size_t     bytes  = static_cast<size_t>(stride) * cairo_image_surface_get_height(img);
+    auto             frame  = [&](bool wide) {
+      fs->raster.use_wide_vectors(wide);
+      off.render();
+      cairo_surface_flush(img);
+      const unsigned char* d = cairo_image_surface_get_data(img);
+      return std::string(reinterpret_cast<const char*>(d), bytes);
+    };
+    const std::string narrow = frame(false);
+    const std::string wide   = frame(true);
+    EXPECT_TRUE(narrow == wide) << "the two ways differ";
   }
 }
