@@ -353,6 +353,10 @@ void Rasterizer::run(const PixelTarget& t, const Paint& paint, double base) noex
     const int c_lo = b * BLOCK;
     const int c_hi = std::min(c_lo + BLOCK, width_);
     std::fill(spans_, spans_ + BLOCK, 0);
+    for (int k = 0; k < BLOCK; ++k) {
+      std::fill(span_lo_[k], span_lo_[k] + SPANS, INT_MAX);
+      std::fill(span_hi_[k], span_hi_[k] + SPANS, -1);
+    }
     for (int k = 0; k < active; ++k) {
       accumulate(edges_[active_[k]], c_lo, c_hi);
     }
@@ -430,12 +434,8 @@ void Rasterizer::accumulate(const Edge& e, int c_lo, int c_hi) noexcept
 
 void Rasterizer::touch(int k, int top, int bottom) noexcept
 {
-  if (spans_[k] == 0) {
-    spans_[k]      = 1;
-    span_lo_[k][0] = top;
-    span_hi_[k][0] = bottom;
-    return;
-  }
+  // Each block starts with empty spans (lowest above highest), so there is nothing to test.
+  spans_[k]      = 1;
   span_lo_[k][0] = std::min(span_lo_[k][0], top);
   span_hi_[k][0] = std::max(span_hi_[k][0], bottom);
 }

@@ -136,7 +136,8 @@ private:
   // Column k's first cell; its cell of row r is LANES floats further on per row.
   float* cells(int k) const
   {
-    return acc_.get() + (static_cast<ptrdiff_t>(k / LANES) * rows_ * LANES + k % LANES);
+    const auto column = static_cast<unsigned>(k); // never negative: a column of the block
+    return acc_.get() + (static_cast<ptrdiff_t>(column / LANES) * rows_ * LANES + column % LANES);
   }
 
   void run(const PixelTarget& t, const Paint& paint, double base) noexcept;
