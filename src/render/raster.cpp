@@ -321,10 +321,7 @@ void Rasterizer::run(const PixelTarget& t, const Paint& paint, double base) noex
     count_ = 0;
     return;
   }
-  for (uint32_t m = 0; m < 256; ++m) {
-    source_[m] = mul_un8x4(paint.pixel(), m);
-    keep_[m]   = 255 - mul_un8(paint.a, m);
-  }
+  tables_made_ = false;
   // Edges sorted by the block of their first column (counting sort).
   int* first  = block_first_.get();
   int* cursor = first + blocks_ + 1;
@@ -667,6 +664,15 @@ void Rasterizer::composite(const PixelTarget& t, const Paint& paint, int c_lo, i
 // Down each column: the running sum of the cells is the share of each pixel inside the outline.
 // With a baseline, the area is what lies below the outline and above the baseline: the share
 // below the baseline (the column's whole share; in the baseline's row, only its part) comes off.
+void Rasterizer::make_tables(const Paint& paint) noexcept
+{
+  for (uint32_t m = 0; m < 256; ++m) {
+    source_[m] = mul_un8x4(paint.pixel(), m);
+    keep_[m]   = 255 - mul_un8(paint.a, m);
+  }
+  tables_made_ = true;
+}
+
 template<bool Opaque, bool HasBase>
 void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                                 double base) noexcept
@@ -696,6 +702,9 @@ void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_
     const int n = spans_[k];
     if (n == 0) {
       continue;
+    }
+    if (!tables_made_) { // only columns left over from the vector groups come here
+      make_tables(paint);
     }
     int* lo = span_lo_[k];
     int* hi = span_hi_[k];

@@ -154,6 +154,7 @@ private:
   void composite_wide(const PixelTarget& t, const Paint& paint, int c, int k, int base_row,
                       float base_cut, int last_row) noexcept;
   void group_rows(int k, int n, int& top, int& bottom) const noexcept;
+  void make_tables(const Paint& paint) noexcept;
   template<bool Opaque, bool HasBase>
   void composite_with(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                       double base) noexcept;
@@ -161,6 +162,7 @@ private:
   int                      width_, height_, rows_, blocks_;
   int                      count_ = 0;
   bool                     wide_  = false; // composite_wide may be used
+  bool                     tables_made_ = false; // source_ and keep_ hold this run's paint
   std::unique_ptr<Edge[]>  edges_;
   std::unique_ptr<int[]>   order_, active_, block_first_;
   std::unique_ptr<float[]> acc_; // BLOCK columns of rows_ cells, column after column
