@@ -120,9 +120,9 @@ constexpr size_t PAGE = 4096;
 void prefetch_rows(const PixelTarget& t, int from, int to) noexcept
 {
 #if defined(__SSE2__)
-  from                 = std::max(from, 0);
-  to                   = std::min(to, t.height - 1);
-  const size_t   bytes = static_cast<size_t>(t.width) * sizeof(uint32_t);
+  from               = std::max(from, 0);
+  to                 = std::min(to, t.height - 1);
+  const size_t bytes = static_cast<size_t>(t.width) * sizeof(uint32_t);
   for (int y = from; y <= to; ++y) {
     const char* row = reinterpret_cast<const char*>(t.row(y));
     for (size_t o = 0; o < bytes; o += PAGE) { // a line of every page the row touches
@@ -661,9 +661,7 @@ void Rasterizer::composite(const PixelTarget& t, const Paint& paint, int c_lo, i
   }
 }
 
-// Down each column: the running sum of the cells is the share of each pixel inside the outline.
-// With a baseline, the area is what lies below the outline and above the baseline: the share
-// below the baseline (the column's whole share; in the baseline's row, only its part) comes off.
+// The paint at each coverage, for the columns composited one by one.
 void Rasterizer::make_tables(const Paint& paint) noexcept
 {
   for (uint32_t m = 0; m < 256; ++m) {
@@ -673,6 +671,9 @@ void Rasterizer::make_tables(const Paint& paint) noexcept
   tables_made_ = true;
 }
 
+// Down each column: the running sum of the cells is the share of each pixel inside the outline.
+// With a baseline, the area is what lies below the outline and above the baseline: the share
+// below the baseline (the column's whole share; in the baseline's row, only its part) comes off.
 template<bool Opaque, bool HasBase>
 void Rasterizer::composite_with(const PixelTarget& t, const Paint& paint, int c_lo, int c_hi,
                                 double base) noexcept

@@ -82,8 +82,8 @@ void fill_span(uint32_t* p, int n, uint32_t value) noexcept;
 // Has the processor look up the pages of rows `from` to `to` (within the image) without waiting.
 // Between frames the thread sleeps, and the address translations of the image are gone when it
 // wakes: a pass over the image that meets each page cold waits for every lookup in turn, which
-// cost as much as the writing itself. Asked for some rows ahead of a pass, the lookups run
-// alongside it.
+// made the frame's first pass over the image take half as long again. Asked for some rows ahead
+// of a pass, the lookups run alongside it.
 void prefetch_rows(const PixelTarget& t, int from, int to) noexcept;
 
 // How many rows ahead of a pass prefetch_rows should be asked for.
@@ -160,8 +160,8 @@ private:
                       double base) noexcept;
 
   int                      width_, height_, rows_, blocks_;
-  int                      count_ = 0;
-  bool                     wide_  = false; // composite_wide may be used
+  int                      count_       = 0;
+  bool                     wide_        = false; // composite_wide may be used
   bool                     tables_made_ = false; // source_ and keep_ hold this run's paint
   std::unique_ptr<Edge[]>  edges_;
   std::unique_ptr<int[]>   order_, active_, block_first_;

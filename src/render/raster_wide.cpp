@@ -42,8 +42,8 @@ WIDE_FN __m256i mul_un8_16x(__m256i x, __m256i y)
 // Coverage 0..255 of each column from its running sum.
 WIDE_FN __m256i mask_of8(__m256 sum)
 {
-  const __m256 cover = _mm256_min_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), sum),
-                                     _mm256_set1_ps(1.0f));
+  const __m256 cover =
+    _mm256_min_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), sum), _mm256_set1_ps(1.0f));
   return _mm256_cvttps_epi32(
     _mm256_add_ps(_mm256_mul_ps(cover, _mm256_set1_ps(255.0f)), _mm256_set1_ps(0.5f)));
 }
@@ -59,12 +59,12 @@ struct WidePaint {
 WIDE_FN void blend8(uint32_t* px, __m256i m, const WidePaint& wp)
 {
   const __m256i zero = _mm256_setzero_si256();
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(m, zero)) == -1) {
+  if (_mm256_testz_si256(m, m) != 0) { // every coverage 0
     return;
   }
   auto* at = reinterpret_cast<__m256i*>(px);
-  if (wp.opaque &&
-      _mm256_movemask_epi8(_mm256_cmpeq_epi32(m, _mm256_set1_epi32(255))) == -1) {
+  // Every coverage 255: coverages are 0..255, so that is all of the low byte's bits set.
+  if (wp.opaque && _mm256_testc_si256(m, _mm256_set1_epi32(255)) != 0) {
     _mm256_storeu_si256(at, wp.solid);
     return;
   }
@@ -76,10 +76,10 @@ WIDE_FN void blend8(uint32_t* px, __m256i m, const WidePaint& wp)
   const __m256i full = _mm256_set1_epi16(255);
   const __m256i k_lo = _mm256_sub_epi16(full, wp.opaque ? m_lo : mul_un8_16x(wp.alpha16, m_lo));
   const __m256i k_hi = _mm256_sub_epi16(full, wp.opaque ? m_hi : mul_un8_16x(wp.alpha16, m_hi));
-  const __m256i r_lo = _mm256_add_epi16(mul_un8_16x(wp.src16, m_lo),
-                                        mul_un8_16x(_mm256_unpacklo_epi8(d, zero), k_lo));
-  const __m256i r_hi = _mm256_add_epi16(mul_un8_16x(wp.src16, m_hi),
-                                        mul_un8_16x(_mm256_unpackhi_epi8(d, zero), k_hi));
+  const __m256i r_lo =
+    _mm256_add_epi16(mul_un8_16x(wp.src16, m_lo), mul_un8_16x(_mm256_unpacklo_epi8(d, zero), k_lo));
+  const __m256i r_hi =
+    _mm256_add_epi16(mul_un8_16x(wp.src16, m_hi), mul_un8_16x(_mm256_unpackhi_epi8(d, zero), k_hi));
   const __m256i out =
     _mm256_and_si256(_mm256_packus_epi16(r_lo, r_hi), _mm256_set1_epi32(0x00ffffff));
   const __m256i keep = _mm256_cmpeq_epi32(m, zero);
@@ -105,9 +105,10 @@ constexpr int AHEAD = 32;
 } // namespace
 
 template<bool HasBase>
-__attribute__((target("avx2"))) void
-Rasterizer::composite_wide(const PixelTarget& t, const Paint& paint, int c, int k, int base_row,
-                           float base_cut, int last_row) noexcept
+__attribute__((target("avx2"))) void Rasterizer::composite_wide(const PixelTarget& t,
+                                                                const Paint& paint, int c, int k,
+                                                                int base_row, float base_cut,
+                                                                int last_row) noexcept
 {
   static_assert(WIDE == 2 * LANES, "a wide group is two neighbouring groups of cells");
   int top, bottom;
