@@ -16,6 +16,7 @@
 #include "render/controls.hpp"
 #include "render/draw.hpp"
 #include "render/graph.hpp"
+#include "render/raster.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cerrno>
@@ -270,6 +271,8 @@ void print_summary()
   std::printf("(core %% at rate: the drawing thread's CPU per second of an open UI, at about %s\n"
               " cycles a second: the UI thread's own plus 30 host idle calls)\n",
               "1000 / (16 ms + cycle) +30");
+  std::printf("(coverage composited %s columns at a time on this processor)\n",
+              Rasterizer::wide_vectors_available() ? "eight" : "four");
 }
 
 } // namespace
