@@ -8,7 +8,6 @@
 #include "render/raster.hpp"
 
 #include <algorithm>
-#include <climits>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #  define KELVORANDE_WIDE_VECTORS 1
