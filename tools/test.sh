@@ -6,7 +6,7 @@
 # /dev/shm (as root).
 set -eu
 cd "$(dirname "$0")/.."
-./tools/install-deps.sh
+./tools/install-deps.sh --test-hosts
 jobs=$(nproc)
 started=$(date +%s)
 phase() {

@@ -71,4 +71,28 @@ bool drag(Display* dpy, Window win, PixelPoint from, PixelPoint to, int steps)
   return true;
 }
 
+bool press_keys(Display* dpy, Window win, PixelPoint p, const std::vector<KeySym>& keys)
+{
+  std::vector<KeyCode> codes;
+  for (const KeySym sym : keys) {
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    if (code == 0) {
+      return false;
+    }
+    codes.push_back(code);
+  }
+  if (!move_to(dpy, win, p)) {
+    return false;
+  }
+  for (const KeyCode code : codes) {
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    settle(dpy);
+  }
+  for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
+    XTestFakeKeyEvent(dpy, *it, False, CurrentTime);
+    settle(dpy);
+  }
+  return true;
+}
+
 } // namespace kelvorande::e2e

@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 
+#include <vector>
+
 namespace kelvorande::e2e {
 
 struct PixelPoint {
@@ -19,5 +21,9 @@ bool click(Display* dpy, Window win, PixelPoint p);
 
 // Presses button 1 at from, moves in steps equal motions to to, and releases there.
 bool drag(Display* dpy, Window win, PixelPoint from, PixelPoint to, int steps);
+
+// Moves the pointer to p (the keyboard focus follows the pointer where no window manager sets
+// it), presses the keys in order and releases them in reverse: {Control_L, s} is Ctrl+S.
+bool press_keys(Display* dpy, Window win, PixelPoint p, const std::vector<KeySym>& keys);
 
 } // namespace kelvorande::e2e
