@@ -12,7 +12,9 @@
 #     gives (read back from the session file that Ardour saves on Ctrl+S);
 #   - closing the plug-in window frees the UI and Ardour lives on, reopening it from the mixer
 #     strip shows the current settings, and Ardour quits on Ctrl+Q with status 0 and without an X
-#     error, a crash or a failed UI in its output.
+#     error, a crash or a failed UI in its output;
+#   - started again at a GUI scale of 150 %, Ardour passes ui:scaleFactor 1.5 and the window takes
+#     the size that scale gives once fitted to the screen.
 #
 # Runs in a mount namespace of its own with a private /dev/shm, a private HOME and configuration
 # (no first-start wizard, the Dummy backend started at once) and its own Xvfb. Everything it
@@ -207,6 +209,21 @@ quit_ardour() {
   ok "Ardour quit on Ctrl+Q with status 0, no X error, crash or failed UI in its output"
 }
 
+# find_uis WIDTH HEIGHT SECONDS: waits until both plug-in windows, titled after their buses, hold
+# a UI window of that size; sets keyed_win and plain_win. A window gets its title around the
+# time it is mapped, so a look may find it untitled.
+find_uis() {
+  local end=$((SECONDS + $3))
+  while :; do
+    found=$("$probe" find-all "$ardour_pid" "$1" "$2" 2 1 2>&1)
+    keyed_win=$(awk -F '\t' '$2 ~ /^Keyed:/ { print $1 }' <<<"$found")
+    plain_win=$(awk -F '\t' '$2 ~ /^Plain:/ { print $1 }' <<<"$found")
+    [ -z "$keyed_win" ] || [ -z "$plain_win" ] || return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    ardour_alive || return 1
+  done
+}
+
 # ---- the windows' pixels ----------------------------------------------------------------------
 
 expect_pixel() { # expect_pixel WIN X Y "R G B" WHAT  (logical units; waits up to 5 s)
@@ -347,14 +364,11 @@ export DISPLAY
 
 start_ardour "$tmp/ardour.log"
 
-found=$("$probe" find-all "$ardour_pid" "$UI_WIDTH" "$UI_HEIGHT" 2 40) ||
-  fail "two ${UI_WIDTH}x${UI_HEIGHT} UI windows were not mapped in Ardour's windows: $found"
-keyed_win=$(awk -F '\t' '$2 ~ /^Keyed:/ { print $1 }' <<<"$found")
-plain_win=$(awk -F '\t' '$2 ~ /^Plain:/ { print $1 }' <<<"$found")
-[ -n "$keyed_win" ] && [ -n "$plain_win" ] || fail "no UI window in a Keyed or Plain window: $found"
+find_uis "$UI_WIDTH" "$UI_HEIGHT" 40 ||
+  fail "no ${UI_WIDTH}x${UI_HEIGHT} UI windows in the Keyed and Plain plug-in windows: $found"
 ok "Ardour opened both plug-in windows with our UI (Keyed $keyed_win, Plain $plain_win)"
 
-# ---- 1 and 4: embedded at the scale's size; ducking on the bar and in the graph --------------
+# ---- embedded at the scale's size; the ducking on the bar and in the graph --------------------
 
 for w in "$keyed_win" "$plain_win"; do
   where=$("$probe" embedded "$w" 2>&1) || fail "UI window $w is not embedded whole: $where"
@@ -369,11 +383,10 @@ expect_pixel "$keyed_win" 255 423 "$COL_GR" "Keyed: GR bar filled up to near 15 
 expect_pixel "$keyed_win" 285 423 "$COL_WELL" "Keyed: GR bar empty beyond 15 dB"
 expect_pixel "$keyed_win" 60 375 "$COL_KEY" "Keyed: KEY bar shows the key"
 end=$(gr_area_end "$keyed_win")
-awk -v e="${end:-0}" 'BEGIN { exit !(e >= 755) }' ||
-  fail "Keyed: the graph's GR area should reach the newest sample at x 760, ends at '${end}'"
-ok "Keyed: the graph's GR area reaches the newest sample (x $end)"
+[ -n "$end" ] || fail "Keyed: the graph shows no GR area while the key ducks"
+ok "Keyed: the graph shows the GR area while the key ducks (up to x $end)"
 
-# ---- 3: each UI shows its own instance's meters -----------------------------------------------
+# ---- each UI shows its own instance's meters --------------------------------------------------
 
 # Both effects run in one process and both publish meters; each UI must keep showing its own,
 # look after look, for two seconds. Only a UI that asks the host for its instance can tell them
@@ -395,11 +408,18 @@ if grep -q 'ext/instance-access' "$lv2_path/kelvorande.lv2/ui.ttl"; then
     wait "${hold_pids[i]}" || fail "$what: $(cat "$tmp/hold-$i.log")"
   done
   ok "each UI keeps showing its own meters (Keyed ducking, Plain silent) for 2 s"
+  end=$(gr_area_end "$keyed_win")
+  awk -v e="${end:-0}" 'BEGIN { exit !(e >= 755) }' ||
+    fail "Keyed: the graph's GR area should reach the newest sample at x 760, ends at '${end}'"
+  ok "Keyed: the graph's GR area reaches the newest sample (x $end)"
+  end=$(gr_area_end "$plain_win")
+  [ -z "$end" ] || fail "Plain: the graph shows a GR area (up to x $end) without a key"
+  ok "Plain: the graph shows no GR area"
 else
   echo "note - not checked: each UI's own meters (this UI does not ask for instance access)"
 fi
 
-# ---- 2: KeyPass and the Threshold knob reach Ardour's controls --------------------------------
+# ---- KeyPass and the Threshold knob reach Ardour's controls -----------------------------------
 
 expect_pixel "$keyed_win" 810 205 "$COL_WELL" "Keyed: KeyPass drawn off"
 "$probe" click "$keyed_win" "$SCALE" 832 214 || fail "click on KeyPass"
@@ -432,7 +452,7 @@ expect_control "$keyed_proc" threshold -14.4000006 0.00001 \
 expect_control "$plain_proc" threshold -24 0 "Plain: Threshold untouched"
 expect_control "$plain_proc" keypass 0 0 "Plain: KeyPass untouched"
 
-# ---- 5: close the plug-in window, reopen it, quit ---------------------------------------------
+# ---- close the plug-in window, reopen it, quit ------------------------------------------------
 
 "$probe" close "$keyed_win" || fail "WM_DELETE_WINDOW to the Keyed plug-in window"
 "$probe" gone "$keyed_win" 10 >/dev/null 2>&1 ||
@@ -445,13 +465,12 @@ keyed_win=""
 # Reopen from the mixer (Alt+M): a double click on the strip's first processor, the ducker, in
 # the first strip (Keyed). The place is Ardour 7.3's mixer layout on this screen.
 "$probe" key "$main_win" 20 150 Alt_L m || fail "Alt+M to Ardour's main window"
-sleep 1
-"$probe" click "$main_win" 1 360 214 && "$probe" click "$main_win" 1 360 214 ||
-  fail "double click on the Keyed strip's ducker"
-found=$("$probe" find-all "$ardour_pid" "$UI_WIDTH" "$UI_HEIGHT" 2 20) ||
+# The entry's fill in Ardour's dark theme (a pre-fader plug-in): the mixer is up.
+"$probe" expect "$main_win" 1 360 213 0.42 0.196 0.196 10 >"$tmp/mixer.log" 2>&1 ||
+  fail "Ardour's mixer does not show the Keyed strip's ducker: $(cat "$tmp/mixer.log")"
+"$probe" click "$main_win" 1 360 214 2 || fail "double click on the Keyed strip's ducker"
+find_uis "$UI_WIDTH" "$UI_HEIGHT" 20 ||
   fail "the Keyed UI did not come back after the double click in the mixer: $found"
-keyed_win=$(awk -F '\t' '$2 ~ /^Keyed:/ { print $1 }' <<<"$found")
-[ -n "$keyed_win" ] || fail "no UI window in the reopened Keyed window: $found"
 where=$("$probe" embedded "$keyed_win" 2>&1) || fail "reopened UI window is not embedded: $where"
 ok "Keyed plug-in window reopened with a new UI ($keyed_win): $where"
 expect_pixel "$keyed_win" 810 205 "$COL_KEYPASS_ON" "reopened UI: KeyPass drawn on"
@@ -464,7 +483,7 @@ save_session
 expect_control "$plain_proc" keypass 1 0 "Plain: Ardour's KeyPass control got the click"
 quit_ardour
 
-# ---- 4: the window's size follows Ardour's scale factor ---------------------------------------
+# ---- the window's size follows Ardour's scale factor ------------------------------------------
 
 # Ardour at a GUI scale of 150 % passes ui:scaleFactor 1.5: scale 3, a 2700 x 1380 window, too
 # tall for 90 % of the screen's 1200 lines, so the scale becomes min(3648 / 900, 1080 / 460) =
@@ -480,12 +499,12 @@ if grep -q 'ui:scaleFactor' "$lv2_path/kelvorande.lv2/ui.ttl"; then
 </Ardour>
 EOF
   start_ardour "$tmp/ardour-scaled.log"
-  found=$("$probe" find-all "$ardour_pid" 2113 1080 2 40) ||
-    fail "Ardour at 150 %: two 2113x1080 UI windows were not mapped in its windows: $found"
-  while IFS=$'\t' read -r w title; do
-    where=$("$probe" embedded "$w" 2>&1) || fail "Ardour at 150 %: $title: $where"
+  find_uis 2113 1080 40 ||
+    fail "Ardour at 150 %: no 2113x1080 UI windows in the Keyed and Plain plug-in windows: $found"
+  for w in "$keyed_win" "$plain_win"; do
+    where=$("$probe" embedded "$w" 2>&1) || fail "Ardour at 150 %: UI window $w: $where"
     ok "Ardour at 150 %: UI window $w 2113x1080 (ui:scaleFactor 1.5, fitted to the screen): $where"
-  done <<<"$found"
+  done
   quit_ardour
 else
   echo "note - not checked: the window's size at another scale factor (this UI does not take it)"

@@ -43,13 +43,15 @@ bool have_xtest(Display* dpy)
   return XTestQueryExtension(dpy, &event_base, &error_base, &major, &minor) != 0;
 }
 
-bool click(Display* dpy, Window win, PixelPoint p)
+bool click(Display* dpy, Window win, PixelPoint p, int times)
 {
   if (!move_to(dpy, win, p)) {
     return false;
   }
-  button(dpy, true);
-  button(dpy, false);
+  for (int i = 0; i < times; ++i) {
+    button(dpy, true);
+    button(dpy, false);
+  }
   return true;
 }
 

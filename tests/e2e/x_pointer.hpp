@@ -16,8 +16,9 @@ struct PixelPoint {
 // Whether the server offers XTest; everything below needs it.
 bool have_xtest(Display* dpy);
 
-// Moves the pointer to p, presses and releases button 1 there.
-bool click(Display* dpy, Window win, PixelPoint p);
+// Moves the pointer to p, presses and releases button 1 there, times times in a row (2: a double
+// click, quick enough for any toolkit's double-click time).
+bool click(Display* dpy, Window win, PixelPoint p, int times = 1);
 
 // Presses button 1 at from, moves in steps equal motions to to, and releases there.
 bool drag(Display* dpy, Window win, PixelPoint from, PixelPoint to, int steps);

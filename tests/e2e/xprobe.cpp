@@ -36,7 +36,7 @@ const char* const USAGE = "usage: xprobe find PID WIDTH HEIGHT SECONDS\n"
                           "       xprobe top PID TITLE-PART SECONDS\n"
                           "       xprobe key WIN PX PY KEYSYM...\n"
                           "       xprobe row WIN SCALE X0 X1 Y R G B\n"
-                          "       xprobe click WIN SCALE X Y\n"
+                          "       xprobe click WIN SCALE X Y [TIMES]\n"
                           "       xprobe drag WIN SCALE X0 Y0 X1 Y1 STEPS\n"
                           "       xprobe expect WIN SCALE X Y R G B SECONDS\n"
                           "       xprobe shot WIN FILE.ppm\n"
@@ -370,13 +370,15 @@ int run(Display* dpy, const std::string& cmd, int argc, char** args)
   if (cmd == "row" && argc == 8) {
     return row(dpy, args);
   }
-  if (cmd == "click" && argc == 4) {
+  if (cmd == "click" && (argc == 4 || argc == 5)) {
     if (!have_xtest(dpy)) {
       std::fputs("xprobe: the X server has no XTest\n", stderr);
       return EXIT_USAGE;
     }
-    const Window win = window_id(args[0]);
-    return click(dpy, win, device(number(args[1]), args[2], args[3])) ? EXIT_SUCCESS : EXIT_CHECK;
+    const Window win   = window_id(args[0]);
+    const int    times = argc == 5 ? static_cast<int>(number(args[4])) : 1;
+    return click(dpy, win, device(number(args[1]), args[2], args[3]), times) ? EXIT_SUCCESS
+                                                                             : EXIT_CHECK;
   }
   if (cmd == "drag" && argc == 7) {
     if (!have_xtest(dpy)) {
