@@ -224,6 +224,16 @@ find_uis() {
   done
 }
 
+# embedded_whole WIN: waits up to 10 s until the UI window lies wholly inside its top-level, the
+# host having sized its window to the UI's; sets where to the probe's account of it.
+embedded_whole() {
+  local end=$((SECONDS + 10))
+  until where=$("$probe" embedded "$1" 2>&1); do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
 # ---- the windows' pixels ----------------------------------------------------------------------
 
 expect_pixel() { # expect_pixel WIN X Y "R G B" WHAT  (logical units; waits up to 5 s)
@@ -371,7 +381,7 @@ ok "Ardour opened both plug-in windows with our UI (Keyed $keyed_win, Plain $pla
 # ---- embedded at the scale's size; the ducking on the bar and in the graph --------------------
 
 for w in "$keyed_win" "$plain_win"; do
-  where=$("$probe" embedded "$w" 2>&1) || fail "UI window $w is not embedded whole: $where"
+  embedded_whole "$w" || fail "UI window $w is not embedded whole: $where"
   ok "UI window $w embedded, ${UI_WIDTH}x${UI_HEIGHT} (ui:scaleFactor 1.0, scale 2): $where"
 done
 echo "note - visuals: $("$probe" visuals "$keyed_win" 2>&1)"
@@ -471,7 +481,7 @@ keyed_win=""
 "$probe" click "$main_win" 1 360 214 2 || fail "double click on the Keyed strip's ducker"
 find_uis "$UI_WIDTH" "$UI_HEIGHT" 20 ||
   fail "the Keyed UI did not come back after the double click in the mixer: $found"
-where=$("$probe" embedded "$keyed_win" 2>&1) || fail "reopened UI window is not embedded: $where"
+embedded_whole "$keyed_win" || fail "reopened UI window is not embedded whole: $where"
 ok "Keyed plug-in window reopened with a new UI ($keyed_win): $where"
 expect_pixel "$keyed_win" 810 205 "$COL_KEYPASS_ON" "reopened UI: KeyPass drawn on"
 expect_pixel "$keyed_win" 600 83 "$COL_THRESHOLD" "reopened UI: threshold line at -14.4 dB"
@@ -502,7 +512,7 @@ EOF
   find_uis 2113 1080 40 ||
     fail "Ardour at 150 %: no 2113x1080 UI windows in the Keyed and Plain plug-in windows: $found"
   for w in "$keyed_win" "$plain_win"; do
-    where=$("$probe" embedded "$w" 2>&1) || fail "Ardour at 150 %: UI window $w: $where"
+    embedded_whole "$w" || fail "Ardour at 150 %: UI window $w is not embedded whole: $where"
     ok "Ardour at 150 %: UI window $w 2113x1080 (ui:scaleFactor 1.5, fitted to the screen): $where"
   done
   quit_ardour
