@@ -47,8 +47,8 @@ double fit_to_screen(double scale, int screen_width, int screen_height) noexcept
   if (screen_width <= 0 || screen_height <= 0) {
     return scale;
   }
-  // Whole pixels, in integers: the scale that fills them exactly gives a window of at most that
-  // size once rounded (e.g. 0.95 x 1920 as a double is not quite 1824).
+  // In whole pixels: the scale that fills them exactly gives, once rounded, a window of at most
+  // that size (a scale from the fractions themselves could round the window a pixel over).
   const long   max_w = static_cast<long>(screen_width) * 95 / 100;
   const long   max_h = static_cast<long>(screen_height) * 90 / 100;
   const double fit =
