@@ -56,6 +56,8 @@ struct UiInstance {
   WriteQueue       pending;       // writes made on the private thread, delivered by the next idle
   cairo_surface_t* shown_surface; // the image the window is painted from; img_surface is a view
                                   // of its pixels (null: img_surface is painted itself)
+  int32_t win_width;  // the window's size as the server last told it; a host may make it
+  int32_t win_height; // other than the canvas's
 };
 
 // drag_mode codes

@@ -1,8 +1,10 @@
 #include "host/lifecycle.hpp"
 
 #include "host/features.hpp"
+#include "host/host_resize.hpp"
 #include "host/ports.hpp"
 #include "host/scale.hpp"
+#include "host/scale_option.hpp"
 #include "host/window.hpp"
 #include "input/event_drain.hpp"
 #include "meters/meter_step.hpp"
@@ -49,12 +51,15 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* 
   set_parameter_defaults(*ui);
   ui->parent = find_parent(features);
 
-  const DeviceSize size = parse_scale(std::getenv("KELVORANDE_UI_SCALE"));
-  ui->scale             = size.scale;
-  if (!open_window(*ui, size.width, size.height)) {
+  if (!open_display(*ui)) {
     release_instance(ui);
     return nullptr;
   }
+  const DeviceSize size =
+    choose_scale(std::getenv("KELVORANDE_UI_SCALE"), find_scale_factor(features),
+                 DisplayWidth(ui->display, ui->screen), DisplayHeight(ui->display, ui->screen));
+  ui->scale = size.scale;
+  create_window(*ui, size.width, size.height);
   pthread_mutex_init(&ui->lock, nullptr);
   ui->lock_inited = 1;
   g_ui.store(ui, std::memory_order_relaxed);
@@ -66,6 +71,8 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* 
   // A GTK host asks its own connection about the widget right away: the window must exist on
   // the server before we return, not sit in our output buffer.
   XSync(ui->display, False);
+  // Before the UI thread exists: the host sizes its container to the window on its own thread.
+  tell_host_size(features, size.width, size.height);
 
   if (thread_create_fn(&ui->thread, nullptr, ui_thread, ui) == 0) {
     ui->thread_started = 1;

@@ -5,8 +5,7 @@ namespace kelvorande::test {
 void XvfbEnvironment::SetUp()
 {
   std::string why;
-  // Large enough that a scale-2 window fits on screen, so XGetImage can read all of it.
-  if (!server_.start(2560, 1600, &why, extra_)) {
+  if (!server_.start(width_, height_, &why, extra_)) {
     GTEST_SKIP() << "no X server for this test: " << why;
   }
 }
