@@ -12,9 +12,10 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvorande-lv2)
 set(CPACK_PACKAGE_VENDOR "Kelvorande developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "side-chain keyed stereo ducker LV2 plug-in with an X11 UI")
-set(CPACK_PACKAGE_DESCRIPTION "The bundle holds the ducker effect (stereo source, stereo side-chain
-key, KeyPass, host bypass, factory presets) and its X11 UI, which shows ten seconds of the key,
-source and output levels and the gain reduction.")
+set(CPACK_PACKAGE_DESCRIPTION "The bundle holds a ducker effect, which lowers a stereo source while
+a stereo side-chain key is above a threshold (with KeyPass, a host bypass and factory presets),
+and its X11 UI, which shows ten seconds of the key, source and output levels and the gain
+reduction.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -81,8 +81,8 @@ BlockMeters DuckerDsp::process(StereoIn source, StereoIn key, StereoOut out,
     const float level   = detector_.process(key_mag);
     mix_                = approach(mix_, mix_target, fade_step_);
     wet_                = approach(wet_, wet_target, fade_step_);
-    const float g   = applied_gain(smoother_.process(level > threshold_ ? ducked_ : 1.0f));
-    const float mix = wet_ * mix_;
+    const float g       = applied_gain(smoother_.process(level > threshold_ ? ducked_ : 1.0f));
+    const float mix     = wet_ * mix_;
 
     const float out_l = source_l * g + key_l * mix;
     const float out_r = source_r * g + key_r * mix;

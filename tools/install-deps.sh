@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Installs the Debian 12 packages that building, running and testing need. Idempotent: it asks
 # apt only when something is missing.
 set -eu

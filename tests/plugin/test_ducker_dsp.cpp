@@ -252,8 +252,9 @@ TEST(Bypass, GlidesOutAndBackWithoutAClick)
     size_t at;
     bool   enabled;
   };
-  const Switch switches[] = { { 9600, false }, { 9600 + 128, true }, { 14400, false },
-                              { 21600, true } };
+  const Switch switches[] = {
+    { 9600, false }, { 9600 + 128, true }, { 14400, false }, { 21600, true }
+  };
   const uint32_t block = 32;
   for (size_t at = 0; at < n; at += block) {
     for (const Switch& sw : switches) {

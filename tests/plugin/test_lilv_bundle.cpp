@@ -79,8 +79,8 @@ protected:
   // The integer value of `subject`'s `predicate`, or -1.
   int integer(const LilvNode* subject, const LilvNode* predicate)
   {
-    LilvNode*     value  = lilv_world_get(world_, subject, predicate, nullptr);
-    const int     result = value != nullptr && lilv_node_is_int(value) ? lilv_node_as_int(value) : -1;
+    LilvNode* value  = lilv_world_get(world_, subject, predicate, nullptr);
+    const int result = value != nullptr && lilv_node_is_int(value) ? lilv_node_as_int(value) : -1;
     lilv_node_free(value);
     return result;
   }
@@ -241,7 +241,8 @@ TEST_F(InstalledBundle, EachPresetDucksAsItsValuesSay)
   UridMap    urids;
   LilvNodes* presets = lilv_plugin_get_related(plugin_, uri(LV2_PRESETS__Preset));
   EXPECT_EQ(lilv_nodes_size(presets), 4u);
-  LILV_FOREACH (nodes, it, presets) {
+  LILV_FOREACH(nodes, it, presets)
+  {
     const LilvNode* preset = lilv_nodes_get(presets, it);
     lilv_world_load_resource(world_, preset);
     LilvState* state = lilv_state_new_from_world(world_, urids.get(), preset);

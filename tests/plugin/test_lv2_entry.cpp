@@ -242,11 +242,16 @@ TEST_F(DuckerModule, BypassFollowsPort14AndPassesTheSourceThrough)
     bool        ducks;
   };
   const Row rows[] = {
-    { "not connected", false, 0.0f, true }, { "NaN", true, nan, true },
-    { "1", true, 1.0f, true },              { "0", true, 0.0f, false },
-    { "0.4", true, 0.4f, false },           { "0.6", true, 0.6f, true },
-    { "-1e30", true, -1e30f, false },       { "-inf", true, -inf, false },
-    { "inf", true, inf, true },             { "2", true, 2.0f, true },
+    { "not connected", false, 0.0f, true },
+    { "NaN", true, nan, true },
+    { "1", true, 1.0f, true },
+    { "0", true, 0.0f, false },
+    { "0.4", true, 0.4f, false },
+    { "0.6", true, 0.6f, true },
+    { "-1e30", true, -1e30f, false },
+    { "-inf", true, -inf, false },
+    { "inf", true, inf, true },
+    { "2", true, 2.0f, true },
   };
   const float ducked = std::pow(10.0f, -15.0f / 20.0f);
   for (const Row& row : rows) {
