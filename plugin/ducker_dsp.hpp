@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-// The ducker's processing: key detector, gain smoother, KeyPass mix and block meters, free of any
-// host or file so it can be run directly on synthetic signals.
+// The ducker's processing: key detector, gain smoother, KeyPass mix, bypass and block meters, free
+// of any host or file so it can be run directly on synthetic signals.
 #pragma once
 
 #include "plugin/ducker_settings.hpp"
