@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -154,7 +155,10 @@ public:
       return;
     }
     for (const auto& [symbol, value] : values) {
-      control_[index(symbol)] = value;
+      const uint32_t p = index(symbol);
+      if (p >= 6 && p < 14) {
+        control_[p] = value;
+      }
     }
     for (uint32_t p = 0; p < 6; ++p) {
       lilv_instance_connect_port(instance_, p, audio_[p]);
@@ -181,7 +185,7 @@ public:
     LilvNode*       sym  = lilv_new_string(world_, symbol.c_str());
     const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin_, sym);
     lilv_node_free(sym);
-    return port != nullptr ? lilv_port_get_index(plugin_, port) : 14;
+    return port != nullptr ? lilv_port_get_index(plugin_, port) : UINT32_MAX;
   }
 
   // Runs `seconds` with a DC key of `key` on the right key channel and a unity source on the
@@ -207,7 +211,7 @@ private:
   LilvWorld*        world_;
   LilvInstance*     instance_;
   float             audio_[6][BLOCK]{};
-  float             control_[15]{};
+  float             control_[14]{};
 };
 
 double db(double linear)
