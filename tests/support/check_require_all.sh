@@ -1,10 +1,13 @@
 #!/bin/sh
 # Tests that KELVORANDE_REQUIRE_ALL turns "cannot run here" into a failure that ctest cannot take
-# for a skip: for a test binary whose Xvfb cannot start, and for a command that exits 77.
-# Arguments: a test binary that starts its own Xvfb, the wrapper of commands that may skip.
+# for a skip: for a test binary whose Xvfb cannot start, for a test that cannot have its private
+# /dev/shm, and for a command that exits 77.
+# Arguments: a test binary that starts its own Xvfb, one whose test needs a private /dev/shm,
+# the wrapper of commands that may skip.
 set -u
 binary=$1
-wrapper=$2
+shm_binary=$2
+wrapper=$3
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -22,6 +25,22 @@ status=$?
 [ "$status" -ne 0 ] && [ "$status" -ne 77 ] || fail "with the switch, a missing Xvfb exits $status"
 if echo "$out" | grep -q "$skip_marker"; then
   fail "with the switch, the output still reads as a skip: $out"
+fi
+
+# Without the right to make a mount namespace (where we have it to give up): the test skips, or
+# fails without the skip marker.
+if setpriv --bounding-set=-sys_admin true 2>/dev/null; then
+  no_mounts="setpriv --inh-caps=-sys_admin --bounding-set=-sys_admin"
+  out=$(env -u KELVORANDE_REQUIRE_ALL $no_mounts "$shm_binary" 2>&1)
+  status=$?
+  [ "$status" -eq 0 ] && echo "$out" | grep -q "$skip_marker" ||
+    fail "without the switch, no private /dev/shm does not skip (exit $status): $out"
+  out=$(KELVORANDE_REQUIRE_ALL=1 $no_mounts "$shm_binary" 2>&1)
+  status=$?
+  [ "$status" -ne 0 ] || fail "with the switch, no private /dev/shm exits 0"
+  if echo "$out" | grep -q "$skip_marker"; then
+    fail "with the switch, no private /dev/shm still reads as a skip: $out"
+  fi
 fi
 
 # The wrapper: 77 stays a skip without the switch and fails with it; other statuses pass through.
