@@ -31,12 +31,13 @@ struct Options {
 void usage()
 {
   std::puts(
-    "usage: kelvorande-preview [--seconds N] [--screenshot FILE.png] [--scale S] [--ui MODULE.so]"
-    " [--quiet]\n"
+    "usage: kelvorande-preview [--seconds N] [--screenshot FILE.png] [--scale S] [--bundle DIR]"
+    " [--ui MODULE.so] [--quiet]\n"
     "  --seconds N          end after N seconds (default: when the window is closed)\n"
     "  --screenshot FILE    save the window as a PNG and end (headless: starts its own Xvfb)\n"
     "  --scale S            UI scale factor (sets KELVORANDE_UI_SCALE; default 2)\n"
-    "  --ui MODULE.so       the UI module to load (default: the build tree's bundle)\n"
+    "  --bundle DIR         the bundle whose effect and UI to load (default: the build tree's)\n"
+    "  --ui MODULE.so       the UI module to load (default: the one in the bundle)\n"
     "  --quiet              do not print port writes");
 }
 

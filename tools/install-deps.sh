@@ -3,7 +3,7 @@
 # Installs the Debian 12 packages that building, running and testing need. Idempotent: it asks
 # apt only when something is missing.
 set -eu
-packages="build-essential cmake pkg-config clang binutils util-linux mount
+packages="build-essential cmake pkg-config clang clang-format binutils util-linux mount
   libx11-dev libx11-xcb-dev libxcb1-dev libcairo2-dev lv2-dev libxtst-dev
   libgtest-dev libbenchmark-dev xvfb fonts-dejavu-core lilv-utils sordi
   jalv jackd2 libclang-rt-14-dev llvm liblilv-dev"

@@ -1,12 +1,14 @@
 #include "xvfb_environment.hpp"
 
+#include "cannot_run_here.hpp"
+
 namespace kelvorande::test {
 
 void XvfbEnvironment::SetUp()
 {
   std::string why;
   if (!server_.start(width_, height_, &why, extra_)) {
-    GTEST_SKIP() << "no X server for this test: " << why;
+    cannot_run_binary_here("no X server for this test: " + why);
   }
 }
 
