@@ -143,7 +143,7 @@ void* ui_thread(void* instance) noexcept
   return nullptr;
 }
 
-// Either thread.
+// Either thread; holds `lock` for the whole cycle.
 void pump_and_draw(UiInstance& ui, bool on_host_thread) noexcept
 {
   pthread_mutex_lock(&ui.lock);
