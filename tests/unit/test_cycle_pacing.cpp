@@ -1,6 +1,7 @@
 // Tests the UI thread's pacing: how long it waits after the latest cycle of either thread, and,
 // played out on a simulated clock against hosts that idle at different rates, that the cycles
-// add up to about 60 a second unless the host itself idles faster, and never crowd each other.
+// add up to about 60 a second unless the host itself idles faster, and the thread never crowds the
+// cycle before it.
 #include "host/cycle_pacing.hpp"
 
 #include <gtest/gtest.h>
