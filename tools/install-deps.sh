@@ -4,7 +4,7 @@
 # apt only when something is missing.
 set -eu
 packages="build-essential cmake pkg-config clang clang-format binutils util-linux mount
-  libx11-dev libx11-xcb-dev libxcb1-dev libcairo2-dev lv2-dev libxtst-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libcairo2-dev lv2-dev libxtst-dev libxdamage-dev
   libgtest-dev libbenchmark-dev xvfb fonts-dejavu-core lilv-utils sordi
   jalv jackd2 libclang-rt-14-dev llvm liblilv-dev"
 missing=""

@@ -1,5 +1,6 @@
 #include "host/lifecycle.hpp"
 
+#include "host/cycle_pacing.hpp"
 #include "host/features.hpp"
 #include "host/host_resize.hpp"
 #include "host/ports.hpp"
@@ -12,8 +13,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <new>
-#include <unistd.h>
 
 namespace kelvorande {
 
@@ -32,6 +33,27 @@ void release_instance(UiInstance* ui) noexcept
   UiInstance* self = ui;
   g_ui.compare_exchange_strong(self, nullptr, std::memory_order_relaxed);
   delete ui;
+}
+
+// One pump cycle; the caller holds `lock`.
+void run_cycle(UiInstance& ui, bool on_host_thread) noexcept
+{
+  if (on_host_thread) {
+    ui.idle_seen = 1;
+    deliver_pending_writes(ui); // before anything this cycle writes, so the order holds
+  }
+  if (relaxed_load(ui.quit) != 0) {
+    return;
+  }
+  ui.cycle_on_host = on_host_thread ? 1 : 0;
+  meter_step(ui);
+  drain_events(ui);
+  draw(ui);
+  // Send the frame now: otherwise it waits for the next cycle's poll, and the closing cycle's
+  // frame would never reach the window at all.
+  XFlush(ui.display);
+  ui.cycle_on_host     = 0;
+  ui.last_cycle_end_ns = monotonic_ns();
 }
 
 } // namespace
@@ -109,17 +131,22 @@ int ui_idle(LV2UI_Handle handle) noexcept
   return relaxed_load(ui->quit);
 }
 
-// Private UI thread.
+// Private UI thread. It decides under `lock` whether its cycle is due, so an idle cycle that
+// came meanwhile pushes it back; each pause is at most one gap, after which it looks at `quit`.
 void* ui_thread(void* instance) noexcept
 {
   auto* ui = static_cast<UiInstance*>(instance);
-  if (relaxed_load(ui->quit) != 0) {
-    return nullptr;
+  while (relaxed_load(ui->quit) == 0) {
+    pthread_mutex_lock(&ui->lock);
+    int64_t wait = thread_wait_ns(monotonic_ns(), ui->last_cycle_end_ns);
+    if (wait == 0) {
+      run_cycle(*ui, false);
+      wait = CYCLE_GAP_NS;
+    }
+    pthread_mutex_unlock(&ui->lock);
+    const timespec pause{ 0, static_cast<long>(wait) };
+    nanosleep(&pause, nullptr); // woken early, it just looks again
   }
-  do {
-    pump_and_draw(*ui, false);
-    usleep(16000);
-  } while (relaxed_load(ui->quit) == 0);
   return nullptr;
 }
 
@@ -127,22 +154,7 @@ void* ui_thread(void* instance) noexcept
 void pump_and_draw(UiInstance& ui, bool on_host_thread) noexcept
 {
   pthread_mutex_lock(&ui.lock);
-  if (on_host_thread) {
-    ui.idle_seen = 1;
-    deliver_pending_writes(ui); // before anything this cycle writes, so the order holds
-  }
-  if (relaxed_load(ui.quit) != 0) {
-    pthread_mutex_unlock(&ui.lock);
-    return;
-  }
-  ui.cycle_on_host = on_host_thread ? 1 : 0;
-  meter_step(ui);
-  drain_events(ui);
-  draw(ui);
-  // Send the frame now: otherwise it waits for the next cycle's poll, and the closing cycle's
-  // frame would never reach the window at all.
-  XFlush(ui.display);
-  ui.cycle_on_host = 0;
+  run_cycle(ui, on_host_thread);
   pthread_mutex_unlock(&ui.lock);
 }
 
