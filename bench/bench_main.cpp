@@ -20,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -99,7 +98,7 @@ Fixture* fixture(double scale)
 }
 
 struct Figures {
-  double cycle_ms, reference_ms, server_cycle_ms, server_reference_ms, cycle_wall_ms;
+  double cycle_ms, reference_ms, server_cycle_ms, server_reference_ms;
 };
 std::map<std::pair<double, int>, Figures> results;
 
@@ -111,7 +110,7 @@ void cycle_vs_reference(benchmark::State& state, double scale, History history)
     state.SkipWithError("no UI instance");
     return;
   }
-  int64_t cycle = 0, reference = 0, xs_cycle = 0, xs_reference = 0, wall = 0, n = 0;
+  int64_t cycle = 0, reference = 0, xs_cycle = 0, xs_reference = 0, n = 0;
   for (auto _ : state) {
     f->reference->touch();
     const int64_t s0 = server->cpu_ns();
@@ -124,11 +123,9 @@ void cycle_vs_reference(benchmark::State& state, double scale, History history)
 
     fill_history(*f->ui, history); // the same data every cycle, whatever the meter file says
     const int64_t s2 = server->cpu_ns();
-    const auto    w0 = std::chrono::steady_clock::now();
     const int64_t t2 = thread_cpu_ns();
     pump_and_draw(*f->ui, false);
     const int64_t t3 = thread_cpu_ns();
-    const auto    w1 = std::chrono::steady_clock::now();
     XSync(f->ui->display, False);
     const int64_t s3 = server->cpu_ns();
     usleep(static_cast<useconds_t>(pace_us()));
@@ -137,12 +134,11 @@ void cycle_vs_reference(benchmark::State& state, double scale, History history)
     cycle += t3 - t2;
     xs_reference += s1 - s0;
     xs_cycle += s3 - s2;
-    wall += std::chrono::duration_cast<std::chrono::nanoseconds>(w1 - w0).count();
     ++n;
     state.SetIterationTime(static_cast<double>(t3 - t2) / 1e9);
   }
   const Figures fig{ cycle / 1e6 / n, reference / 1e6 / n, xs_cycle / 1e6 / n,
-                     xs_reference / 1e6 / n, wall / 1e6 / n };
+                     xs_reference / 1e6 / n };
   results[{ scale, static_cast<int>(history) }] = fig;
   state.counters["cycle_ms"]                    = fig.cycle_ms;
   state.counters["reference_ms"]                = fig.reference_ms;
@@ -261,16 +257,15 @@ void print_summary()
   std::printf("%-6s %-7s %10s %10s %7s %12s %12s %14s\n", "scale", "history", "cycle ms",
               "yardst. ms", "ratio", "X cycle ms", "X yardst. ms", "core % at rate");
   for (const auto& [key, f] : results) {
-    // The UI thread's cycle every 16 ms plus its own duration, and jalv's 30 idle calls a second.
-    const double rate = 1000.0 / (16.0 + f.cycle_wall_ms) + 30.0;
+    // Under jalv's 30 idle calls a second the UI thread adds one cycle between two of them.
+    const double rate = 60.0;
     std::printf("%-6.0f %-7s %10.3f %10.3f %7.2f %12.3f %12.3f %14.1f\n", key.first,
                 history_name(static_cast<History>(key.second)), f.cycle_ms, f.reference_ms,
                 f.cycle_ms / f.reference_ms, f.server_cycle_ms, f.server_reference_ms,
                 f.cycle_ms * rate / 10.0);
   }
-  std::printf("(core %% at rate: the drawing thread's CPU per second of an open UI, at about %s\n"
-              " cycles a second: the UI thread's own plus 30 host idle calls)\n",
-              "1000 / (16 ms + cycle) +30");
+  std::printf("(core %% at rate: the drawing threads' CPU per second of an open UI at 60 cycles a\n"
+              " second: 30 host idle calls and the UI thread's cycles between them)\n");
   std::printf("(coverage composited %s columns at a time on this processor)\n",
               Rasterizer::wide_vectors_available() ? "eight" : "four");
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "plugin/ducker_dsp.hpp"
 
 #include <cmath>
@@ -32,8 +33,9 @@ DuckerDsp::DuckerDsp(double rate) noexcept
 {
   detector_.set_sample_rate(rate);
   smoother_.set_sample_rate(rate);
+  static_assert(KEYPASS_FADE_SECONDS == BYPASS_GLIDE_SECONDS, "both fades share one step");
   const double fade = KEYPASS_FADE_SECONDS * rate;
-  mix_step_         = fade > 1.0 ? static_cast<float>(1.0 / fade) : 1.0f;
+  fade_step_        = fade > 1.0 ? static_cast<float>(1.0 / fade) : 1.0f;
   apply(DuckerSettings{});
   reset();
 }
@@ -43,6 +45,7 @@ void DuckerDsp::reset() noexcept
   detector_.reset();
   smoother_.reset();
   mix_ = settings_.keypass ? 1.0f : 0.0f;
+  wet_ = enabled_ ? 1.0f : 0.0f;
 }
 
 void DuckerDsp::set_settings(const DuckerSettings& settings) noexcept
@@ -64,8 +67,9 @@ void DuckerDsp::apply(const DuckerSettings& settings) noexcept
 BlockMeters DuckerDsp::process(StereoIn source, StereoIn key, StereoOut out,
                                uint32_t frames) noexcept
 {
-  BlockMeters m{ 0.0f, 0.0f, smoother_.gain(), 0.0f };
+  BlockMeters m{ 0.0f, 0.0f, gain(), 0.0f };
   const float mix_target = settings_.keypass ? 1.0f : 0.0f;
+  const float wet_target = enabled_ ? 1.0f : 0.0f;
   for (uint32_t i = 0; i < frames; ++i) {
     // Read everything first: the outputs may share the inputs' buffers.
     const float source_l = source.left[i];
@@ -75,11 +79,13 @@ BlockMeters DuckerDsp::process(StereoIn source, StereoIn key, StereoOut out,
 
     const float key_mag = peak_of(peak_of(0.0f, key_l), key_r);
     const float level   = detector_.process(key_mag);
-    const float g       = smoother_.process(level > threshold_ ? ducked_ : 1.0f);
-    mix_                = approach(mix_, mix_target, mix_step_);
+    mix_                = approach(mix_, mix_target, fade_step_);
+    wet_                = approach(wet_, wet_target, fade_step_);
+    const float g       = applied_gain(smoother_.process(level > threshold_ ? ducked_ : 1.0f));
+    const float mix     = wet_ * mix_;
 
-    const float out_l = source_l * g + key_l * mix_;
-    const float out_r = source_r * g + key_r * mix_;
+    const float out_l = source_l * g + key_l * mix;
+    const float out_r = source_r * g + key_r * mix;
     out.left[i]       = out_l;
     out.right[i]      = out_r;
 
@@ -87,7 +93,7 @@ BlockMeters DuckerDsp::process(StereoIn source, StereoIn key, StereoOut out,
     m.source_peak = peak_of(peak_of(m.source_peak, source_l), source_r);
     m.out_peak    = peak_of(peak_of(m.out_peak, out_l), out_r);
   }
-  m.gain = smoother_.gain();
+  m.gain = gain();
   return m;
 }
 

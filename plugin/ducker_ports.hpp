@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: ISC
 // The effect's port map, shared by the plug-in, its Turtle description and the UI (6 to 13).
+// The host's bypass (14) came last, so the UI's ports kept their indices.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,8 @@ enum Port : uint32_t {
   PORT_KEY_LEVEL = 11,
   PORT_OUT_LEVEL = 12,
   PORT_GAIN      = 13,
-  PORT_COUNT     = 14,
+  PORT_ENABLED   = 14,
+  PORT_COUNT     = 15,
 };
 
 } // namespace kelvorande::ducker

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "plugin/ducker_settings.hpp"
 
 #include <algorithm>
@@ -33,6 +34,11 @@ DuckerSettings settings_from_ports(const float* threshold_db, const float* amoun
   s.release_ms   = read_port(release_ms, RELEASE_MS);
   s.keypass      = read_port(keypass, KEYPASS) > 0.5f;
   return s;
+}
+
+bool enabled_from_port(const float* enabled) noexcept
+{
+  return read_port(enabled, ENABLED) > 0.5f;
 }
 
 } // namespace kelvorande::ducker

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The effect's five settings: their ranges and defaults, and how a raw port value becomes one.
 #pragma once
 
@@ -15,6 +16,8 @@ inline constexpr ControlRange AMOUNT_DB{ 0.0f, 48.0f, 15.0f };
 inline constexpr ControlRange ATTACK_MS{ 0.5f, 200.0f, 10.0f };
 inline constexpr ControlRange RELEASE_MS{ 10.0f, 2000.0f, 200.0f };
 inline constexpr ControlRange KEYPASS{ 0.0f, 1.0f, 0.0f };
+// The host's bypass switch: not one of the settings, since a preset never bypasses.
+inline constexpr ControlRange ENABLED{ 0.0f, 1.0f, 1.0f };
 
 struct DuckerSettings {
   float threshold_db = THRESHOLD_DB.def;
@@ -34,5 +37,8 @@ float sanitize(float value, ControlRange range) noexcept;
 DuckerSettings settings_from_ports(const float* threshold_db, const float* amount_db,
                                    const float* attack_ms, const float* release_ms,
                                    const float* keypass) noexcept;
+
+// The bypass port's value: on above 0.5; NaN or not connected means on.
+bool enabled_from_port(const float* enabled) noexcept;
 
 } // namespace kelvorande::ducker

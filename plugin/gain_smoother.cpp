@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "plugin/gain_smoother.hpp"
 
 #include <cmath>

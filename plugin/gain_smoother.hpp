@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The gain smoother: a one-pole follower with separate attack (falling) and release (rising) times.
 #pragma once
 

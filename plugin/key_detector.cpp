@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "plugin/key_detector.hpp"
 
 #include <cmath>

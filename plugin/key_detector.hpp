@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The key detector: a peak follower that rises at once and holds each peak before it falls.
 #pragma once
 

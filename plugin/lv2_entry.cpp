@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The effect's LV2 descriptor and the library's single exported symbol.
 #include "plugin/ducker_dsp.hpp"
 #include "plugin/ducker_ports.hpp"
@@ -63,6 +64,7 @@ void run(LV2_Handle handle, uint32_t frames) noexcept
   float* const* p    = self.ports;
   self.dsp.set_settings(settings_from_ports(p[PORT_THRESHOLD], p[PORT_AMOUNT], p[PORT_ATTACK],
                                             p[PORT_RELEASE], p[PORT_KEYPASS]));
+  self.dsp.set_enabled(enabled_from_port(p[PORT_ENABLED]));
   if (p[PORT_SOURCE_L] == nullptr || p[PORT_SOURCE_R] == nullptr || p[PORT_KEY_L] == nullptr ||
       p[PORT_KEY_R] == nullptr || p[PORT_OUT_L] == nullptr || p[PORT_OUT_R] == nullptr) {
     return; // a host must connect every audio port; one that did not gets nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "plugin/meter_file.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The effect's side of the meter snapshot file that the UI reads once per frame.
 #pragma once
 

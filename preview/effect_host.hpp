@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The preview's audio side: loads the ducker effect as a host does (dlopen + lv2_descriptor) and
 // runs it at real-time pace on a synthetic programme in a thread of its own.
 #pragma once
@@ -11,6 +12,7 @@ namespace kelvorande {
 
 class EffectHost {
 public:
+  // Ports 0 to 13. The bypass (14) stays unconnected: the effect then runs enabled, its default.
   static constexpr uint32_t PORTS = 14;
   ~EffectHost() { close(); }
 

@@ -4,6 +4,7 @@
 #include "effect_host.hpp"
 #include "screenshot.hpp"
 #include "ui_host.hpp"
+#include "window_title.hpp"
 #include "xvfb_server.hpp"
 
 #include <chrono>
@@ -30,12 +31,13 @@ struct Options {
 void usage()
 {
   std::puts(
-    "usage: kelvorande-preview [--seconds N] [--screenshot FILE.png] [--scale S] [--ui MODULE.so]"
-    " [--quiet]\n"
+    "usage: kelvorande-preview [--seconds N] [--screenshot FILE.png] [--scale S] [--bundle DIR]"
+    " [--ui MODULE.so] [--quiet]\n"
     "  --seconds N          end after N seconds (default: when the window is closed)\n"
     "  --screenshot FILE    save the window as a PNG and end (headless: starts its own Xvfb)\n"
     "  --scale S            UI scale factor (sets KELVORANDE_UI_SCALE; default 2)\n"
-    "  --ui MODULE.so       the UI module to load (default: the build tree's bundle)\n"
+    "  --bundle DIR         the bundle whose effect and UI to load (default: the build tree's)\n"
+    "  --ui MODULE.so       the UI module to load (default: the one in the bundle)\n"
     "  --quiet              do not print port writes");
 }
 
@@ -108,11 +110,12 @@ int main(int argc, char** argv)
                  stderr);
       return 2;
     }
-    // Room for the window at any scale the UI accepts.
+    // Room for the window at any scale the UI accepts; at its default the UI shrinks to fit 95 %
+    // of the screen's width and 90 % of its height, so the screen leaves it that margin.
     const double s =
       options.scale.empty() ? 2.0 : std::fmax(2.0, std::strtod(options.scale.c_str(), nullptr));
-    const int w = static_cast<int>(std::fmin(900 * s + 64, 16384));
-    const int h = static_cast<int>(std::fmin(460 * s + 64, 16384));
+    const int w = static_cast<int>(std::fmin(std::ceil(900 * s / 0.95) + 64, 16384));
+    const int h = static_cast<int>(std::fmin(std::ceil(460 * s / 0.90) + 64, 16384));
     if (!xvfb.start(w, h, &why)) {
       std::fprintf(stderr, "kelvorande-preview: %s\n", why.c_str());
       return 1;
@@ -140,6 +143,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "kelvorande-preview: %s\n", why.c_str());
     return 1;
   }
+  set_window_title(ui.window(), "Kelvorande ducker");
 
   using clock       = std::chrono::steady_clock;
   const auto start  = clock::now();

@@ -1,8 +1,11 @@
 #include "host/lifecycle.hpp"
 
+#include "host/cycle_pacing.hpp"
 #include "host/features.hpp"
+#include "host/host_resize.hpp"
 #include "host/ports.hpp"
 #include "host/scale.hpp"
+#include "host/scale_option.hpp"
 #include "host/window.hpp"
 #include "input/event_drain.hpp"
 #include "meters/meter_step.hpp"
@@ -10,8 +13,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <new>
-#include <unistd.h>
 
 namespace kelvorande {
 
@@ -32,6 +35,27 @@ void release_instance(UiInstance* ui) noexcept
   delete ui;
 }
 
+// One pump cycle; the caller holds `lock`.
+void run_cycle(UiInstance& ui, bool on_host_thread) noexcept
+{
+  if (on_host_thread) {
+    ui.idle_seen = 1;
+    deliver_pending_writes(ui); // before anything this cycle writes, so the order holds
+  }
+  if (relaxed_load(ui.quit) != 0) {
+    return;
+  }
+  ui.cycle_on_host = on_host_thread ? 1 : 0;
+  meter_step(ui);
+  drain_events(ui);
+  draw(ui);
+  // Send the frame now: otherwise it waits for the next cycle's poll, and the closing cycle's
+  // frame would never reach the window at all.
+  XFlush(ui.display);
+  ui.cycle_on_host     = 0;
+  ui.last_cycle_end_ns = monotonic_ns();
+}
+
 } // namespace
 
 // Host thread.
@@ -49,12 +73,15 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* 
   set_parameter_defaults(*ui);
   ui->parent = find_parent(features);
 
-  const DeviceSize size = parse_scale(std::getenv("KELVORANDE_UI_SCALE"));
-  ui->scale             = size.scale;
-  if (!open_window(*ui, size.width, size.height)) {
+  if (!open_display(*ui)) {
     release_instance(ui);
     return nullptr;
   }
+  const DeviceSize size =
+    choose_scale(std::getenv("KELVORANDE_UI_SCALE"), find_scale_factor(features),
+                 DisplayWidth(ui->display, ui->screen), DisplayHeight(ui->display, ui->screen));
+  ui->scale = size.scale;
+  create_window(*ui, size.width, size.height);
   pthread_mutex_init(&ui->lock, nullptr);
   ui->lock_inited = 1;
   g_ui.store(ui, std::memory_order_relaxed);
@@ -66,6 +93,8 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* 
   // A GTK host asks its own connection about the widget right away: the window must exist on
   // the server before we return, not sit in our output buffer.
   XSync(ui->display, False);
+  // Before the UI thread exists: the host sizes its container to the window on its own thread.
+  tell_host_size(features, size.width, size.height);
 
   if (thread_create_fn(&ui->thread, nullptr, ui_thread, ui) == 0) {
     ui->thread_started = 1;
@@ -102,17 +131,22 @@ int ui_idle(LV2UI_Handle handle) noexcept
   return relaxed_load(ui->quit);
 }
 
-// Private UI thread.
+// Private UI thread. It decides under `lock` whether its cycle is due, so an idle cycle that
+// came meanwhile pushes it back; each pause is at most one gap, after which it looks at `quit`.
 void* ui_thread(void* instance) noexcept
 {
   auto* ui = static_cast<UiInstance*>(instance);
-  if (relaxed_load(ui->quit) != 0) {
-    return nullptr;
+  while (relaxed_load(ui->quit) == 0) {
+    pthread_mutex_lock(&ui->lock);
+    int64_t wait = thread_wait_ns(monotonic_ns(), ui->last_cycle_end_ns);
+    if (wait == 0) {
+      run_cycle(*ui, false);
+      wait = CYCLE_GAP_NS;
+    }
+    pthread_mutex_unlock(&ui->lock);
+    const timespec pause{ 0, static_cast<long>(wait) };
+    nanosleep(&pause, nullptr); // woken early, it just looks again
   }
-  do {
-    pump_and_draw(*ui, false);
-    usleep(16000);
-  } while (relaxed_load(ui->quit) == 0);
   return nullptr;
 }
 
@@ -120,22 +154,7 @@ void* ui_thread(void* instance) noexcept
 void pump_and_draw(UiInstance& ui, bool on_host_thread) noexcept
 {
   pthread_mutex_lock(&ui.lock);
-  if (on_host_thread) {
-    ui.idle_seen = 1;
-    deliver_pending_writes(ui); // before anything this cycle writes, so the order holds
-  }
-  if (relaxed_load(ui.quit) != 0) {
-    pthread_mutex_unlock(&ui.lock);
-    return;
-  }
-  ui.cycle_on_host = on_host_thread ? 1 : 0;
-  meter_step(ui);
-  drain_events(ui);
-  draw(ui);
-  // Send the frame now: otherwise it waits for the next cycle's poll, and the closing cycle's
-  // frame would never reach the window at all.
-  XFlush(ui.display);
-  ui.cycle_on_host = 0;
+  run_cycle(ui, on_host_thread);
   pthread_mutex_unlock(&ui.lock);
 }
 

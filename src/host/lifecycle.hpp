@@ -22,7 +22,8 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* descriptor, const char* plug
 void         ui_cleanup(LV2UI_Handle handle) noexcept;
 int          ui_idle(LV2UI_Handle handle) noexcept;
 
-// Body of the instance's private UI thread.
+// Body of the instance's private UI thread: a cycle whenever 16 ms have passed since the latest
+// cycle of either thread (thread_wait_ns), until `quit` is set.
 void* ui_thread(void* instance) noexcept;
 
 // One pump cycle. `on_host_thread` is true for the host's idle call, whose cycle first delivers

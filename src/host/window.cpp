@@ -1,6 +1,7 @@
 #include "host/window.hpp"
 
 #include "host/x_errors.hpp"
+#include "render/canvas.hpp"
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
@@ -59,9 +60,20 @@ void create_images(UiInstance& ui, int width, int height)
     cairo_surface_create_similar_image(ui.win_surface, CAIRO_FORMAT_RGB24, width, height);
 }
 
+// COL_BACKGROUND in the window's colormap (exact on a true-colour visual, the nearest elsewhere).
+unsigned long background_pixel(Display* display, Colormap colormap)
+{
+  XColor colour{};
+  colour.red   = static_cast<unsigned short>(COL_BACKGROUND.r * 65535.0 + 0.5);
+  colour.green = static_cast<unsigned short>(COL_BACKGROUND.g * 65535.0 + 0.5);
+  colour.blue  = static_cast<unsigned short>(COL_BACKGROUND.b * 65535.0 + 0.5);
+  colour.flags = DoRed | DoGreen | DoBlue;
+  return XAllocColor(display, colormap, &colour) != 0 ? colour.pixel : 0;
+}
+
 } // namespace
 
-bool open_window(UiInstance& ui, int width, int height) noexcept
+bool open_display(UiInstance& ui) noexcept
 {
   XInitThreads();
   ui.display = XOpenDisplay(nullptr);
@@ -74,10 +86,11 @@ bool open_window(UiInstance& ui, int width, int height) noexcept
     return false;
   }
   ui.screen = DefaultScreen(ui.display);
-  if (ui.parent != 0 && !window_exists(ui.display, ui.parent)) {
-    return false;
-  }
+  return ui.parent == 0 || window_exists(ui.display, ui.parent);
+}
 
+void create_window(UiInstance& ui, int width, int height) noexcept
+{
   // The screen's default visual and depth, but a colormap of our own and a border pixel: without
   // them XCreateWindow fails with BadMatch under a parent of another visual (GTK with GLX).
   Visual* visual = DefaultVisual(ui.display, ui.screen);
@@ -86,12 +99,18 @@ bool open_window(UiInstance& ui, int width, int height) noexcept
   XSetWindowAttributes attrs{};
   attrs.colormap     = ui.colormap;
   attrs.border_pixel = 0;
+  // A host may make the window larger than the canvas: the server fills what the canvas does not
+  // cover with the background colour, and keeps the canvas where it is when the size changes.
+  attrs.background_pixel = background_pixel(ui.display, ui.colormap);
+  attrs.bit_gravity      = NorthWestGravity;
   attrs.event_mask =
     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask | StructureNotifyMask;
-  ui.window =
-    XCreateWindow(ui.display, ui.parent != 0 ? ui.parent : root, 0, 0, static_cast<unsigned>(width),
-                  static_cast<unsigned>(height), 0, DefaultDepth(ui.display, ui.screen),
-                  InputOutput, visual, CWColormap | CWBorderPixel | CWEventMask, &attrs);
+  ui.window = XCreateWindow(
+    ui.display, ui.parent != 0 ? ui.parent : root, 0, 0, static_cast<unsigned>(width),
+    static_cast<unsigned>(height), 0, DefaultDepth(ui.display, ui.screen), InputOutput, visual,
+    CWColormap | CWBorderPixel | CWBackPixel | CWBitGravity | CWEventMask, &attrs);
+  ui.win_width  = width;
+  ui.win_height = height;
 
   ui.wm_delete = XInternAtom(ui.display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(ui.display, ui.window, &ui.wm_delete, 1);
@@ -108,7 +127,17 @@ bool open_window(UiInstance& ui, int width, int height) noexcept
   create_images(ui, width, height);
   ui.img_cr = cairo_create(ui.img_surface);
   cairo_scale(ui.img_cr, ui.scale, ui.scale);
-  return true;
+}
+
+void window_resized(UiInstance& ui, int width, int height) noexcept
+{
+  if (width == ui.win_width && height == ui.win_height) {
+    return;
+  }
+  ui.win_width  = width;
+  ui.win_height = height;
+  // cairo clips to the size it was told; the presentation covers the window's current size.
+  cairo_xlib_surface_set_size(ui.win_surface, width, height);
 }
 
 void release_window(UiInstance& ui) noexcept

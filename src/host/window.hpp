@@ -5,10 +5,16 @@
 
 namespace kelvorande {
 
-// Opens the display, checks the parent, creates the window (unmapped) with its hints, the window
-// surface and the scaled off-screen image. False when no display opens, the error registry is
+// Opens the display and checks the parent. False when no display opens, the error registry is
 // full or the parent window does not exist; what was taken is left for release_window.
-bool open_window(UiInstance& ui, int width, int height) noexcept;
+bool open_display(UiInstance& ui) noexcept;
+
+// Creates the window (unmapped) of width x height with its hints, the window surface and the
+// off-screen image scaled by `scale`.
+void create_window(UiInstance& ui, int width, int height) noexcept;
+
+// The window has a new size (a host may give it one of its own): the presentation covers it.
+void window_resized(UiInstance& ui, int width, int height) noexcept;
 
 // Destroys the four cairo objects, the colormap and the connection (which takes the window with
 // it), each only if present.

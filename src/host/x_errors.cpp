@@ -1,16 +1,26 @@
 #include "host/x_errors.hpp"
 
-#include <mutex>
+#include <pthread.h>
 
 namespace kelvorande {
 namespace {
 
 constexpr int MAX_DISPLAYS = 256;
 
-std::mutex    registry_mutex;
-Display*      displays[MAX_DISPLAYS];
-int           display_count = 0;
-XErrorHandler previous      = nullptr;
+// A plain pthread mutex: its lock reports failure by value and never throws, which the noexcept
+// entry points and the Xlib callback need (std::mutex::lock may throw).
+pthread_mutex_t registry_mutex = PTHREAD_MUTEX_INITIALIZER;
+Display*        displays[MAX_DISPLAYS];
+int             display_count = 0;
+XErrorHandler   previous      = nullptr;
+
+class RegistryLock {
+public:
+  RegistryLock() noexcept { pthread_mutex_lock(&registry_mutex); }
+  ~RegistryLock() { pthread_mutex_unlock(&registry_mutex); }
+  RegistryLock(const RegistryLock&)            = delete;
+  RegistryLock& operator=(const RegistryLock&) = delete;
+};
 
 bool owned(Display* display)
 {
@@ -23,11 +33,11 @@ bool owned(Display* display)
 }
 
 // Called by Xlib on whichever thread received the error.
-int on_x_error(Display* display, XErrorEvent* event)
+int on_x_error(Display* display, XErrorEvent* event) noexcept
 {
   XErrorHandler chain = nullptr;
   {
-    std::lock_guard<std::mutex> guard(registry_mutex);
+    const RegistryLock guard;
     if (owned(display)) {
       return 0; // our own request failed: the step is skipped, the host lives on
     }
@@ -40,7 +50,7 @@ int on_x_error(Display* display, XErrorEvent* event)
 
 bool adopt_display_errors(Display* display) noexcept
 {
-  std::lock_guard<std::mutex> guard(registry_mutex);
+  const RegistryLock guard;
   if (display_count == MAX_DISPLAYS) {
     return false;
   }
@@ -53,8 +63,8 @@ bool adopt_display_errors(Display* display) noexcept
 
 void release_display_errors(Display* display) noexcept
 {
-  std::lock_guard<std::mutex> guard(registry_mutex);
-  bool                        removed = false;
+  const RegistryLock guard;
+  bool               removed = false;
   for (int i = 0; i < display_count && !removed; ++i) {
     if (displays[i] == display) {
       displays[i] = displays[--display_count];

@@ -2,6 +2,7 @@
 
 #include "render/controls.hpp"
 #include "render/graph.hpp"
+#include "render/paint.hpp"
 
 namespace kelvorande {
 
@@ -23,7 +24,24 @@ void present(UiInstance& ui) noexcept
     shown = ui.shown_surface;
   }
   cairo_set_source_surface(ui.win_cr, shown, 0, 0);
-  cairo_paint(ui.win_cr);
+  const int width  = cairo_image_surface_get_width(ui.img_surface);
+  const int height = cairo_image_surface_get_height(ui.img_surface);
+  if (ui.win_width <= width && ui.win_height <= height) {
+    cairo_paint(ui.win_cr);
+  } else {
+    // A window larger than the canvas: the canvas at its place and scale (the shown image may be
+    // wider than the canvas, so only the canvas is copied), the background around it.
+    cairo_rectangle(ui.win_cr, 0, 0, width, height);
+    cairo_fill(ui.win_cr);
+    set_colour(ui.win_cr, COL_BACKGROUND);
+    if (ui.win_width > width) {
+      cairo_rectangle(ui.win_cr, width, 0, ui.win_width - width, ui.win_height);
+    }
+    if (ui.win_height > height) {
+      cairo_rectangle(ui.win_cr, 0, height, width, ui.win_height - height);
+    }
+    cairo_fill(ui.win_cr);
+  }
   cairo_surface_flush(ui.win_surface);
 }
 

@@ -298,4 +298,31 @@ if grep -Ein 'X Error|Bad(Window|Match|Drawable|Pixmap|Value|Access|Alloc|Atom)|
 fi
 ok "jalv ended cleanly on the close request (status 0, no X or UI error)"
 
+# ---- redraws a second under jalv's idle calls -------------------------------------------------
+
+# The host's idle calls take the UI thread's place instead of adding frames: at a 30 or a 60 Hz
+# idle the window is redrawn about 60 times a second, which is what the graph's ten seconds
+# count on. A jalv of its own per rate, each closed again.
+gone() { ! kill -0 "$1" 2>/dev/null; }
+redraws_at_idle_rate() { # redraws_at_idle_rate HZ
+  local hz=$1 pid ui rate
+  env -u WAYLAND_DISPLAY GDK_BACKEND=x11 NO_AT_BRIDGE=1 LV2_PATH="$lv2_path" \
+    setpriv --pdeathsig TERM \
+    jalv.gtk3 -r "$hz" --jack-name "$host-r$hz" --exact-jack-name urn:kelvorande-lv2:ducker \
+    </dev/null >"$tmp/jalv-r$hz.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+  ui=$("$probe" find "$pid" "$UI_WIDTH" "$UI_HEIGHT" 20) ||
+    fail "jalv -r $hz: the UI window was not mapped"
+  sleep 1 # past the start-up's exposures
+  rate=$("$probe" redraws "$ui" 3) || fail "jalv -r $hz: the UI's redraws cannot be counted"
+  awk -v r="$rate" 'BEGIN { exit !(r >= 45 && r <= 75) }' ||
+    fail "jalv -r $hz: $rate whole-window redraws a second, wanted 45 to 75"
+  ok "jalv -r $hz: $rate whole-window redraws a second"
+  "$probe" close "$ui" || fail "jalv -r $hz: WM_DELETE_WINDOW to its top-level window"
+  wait_for 10 gone "$pid" || fail "jalv -r $hz still runs 10 s after the close request"
+}
+redraws_at_idle_rate 30
+redraws_at_idle_rate 60
+
 echo "e2e.jalv: $passed passed, 0 failed"

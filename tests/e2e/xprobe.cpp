@@ -7,12 +7,15 @@
 #include "x_windows.hpp"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +44,8 @@ const char* const USAGE = "usage: xprobe find PID WIDTH HEIGHT SECONDS\n"
                           "       xprobe expect WIN SCALE X Y R G B SECONDS\n"
                           "       xprobe shot WIN FILE.ppm\n"
                           "       xprobe close WIN\n"
-                          "       xprobe visuals WIN\n";
+                          "       xprobe visuals WIN\n"
+                          "       xprobe redraws WIN SECONDS\n";
 
 int g_x_errors = 0;
 
@@ -340,6 +344,53 @@ int visuals(Display* dpy, Window win)
   return EXIT_SUCCESS;
 }
 
+// Whole-window redraws a second, as the X server saw them: the area of every rectangle drawn
+// into the window over SECONDS, in window areas. A frame presented in several requests still
+// counts once; a partial one counts for its share.
+int redraws(Display* dpy, Window win, const char* seconds)
+{
+  int event_base = 0, error_base = 0;
+  if (!XDamageQueryExtension(dpy, &event_base, &error_base)) {
+    std::fputs("xprobe: the X server has no DAMAGE\n", stderr);
+    return EXIT_USAGE;
+  }
+  XWindowAttributes attrs{};
+  if (XGetWindowAttributes(dpy, win, &attrs) == 0 || attrs.width <= 0 || attrs.height <= 0) {
+    std::fprintf(stderr, "xprobe: window 0x%lx cannot be read\n", win);
+    return EXIT_CHECK;
+  }
+  const Damage damage = XDamageCreate(dpy, win, XDamageReportRawRectangles);
+  XSync(dpy, False);
+  const auto start = Clock::now();
+  const auto until = deadline(seconds);
+  double     area  = 0;
+  while (Clock::now() < until && g_x_errors == 0) {
+    while (XPending(dpy) > 0) {
+      XEvent ev;
+      XNextEvent(dpy, &ev);
+      if (ev.type == event_base + XDamageNotify) {
+        const auto& d  = reinterpret_cast<const XDamageNotifyEvent&>(ev);
+        const int   x0 = std::max(0, static_cast<int>(d.area.x));
+        const int   y0 = std::max(0, static_cast<int>(d.area.y));
+        const int   x1 = std::min(attrs.width, d.area.x + d.area.width);
+        const int   y1 = std::min(attrs.height, d.area.y + d.area.height);
+        area += x1 > x0 && y1 > y0 ? static_cast<double>(x1 - x0) * (y1 - y0) : 0.0;
+      }
+    }
+    pollfd fd{ ConnectionNumber(dpy), POLLIN, 0 };
+    poll(&fd, 1, 10);
+  }
+  const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+  XDamageDestroy(dpy, damage);
+  XSync(dpy, False);
+  if (g_x_errors != 0) {
+    std::fprintf(stderr, "xprobe: window 0x%lx went away\n", win);
+    return EXIT_CHECK;
+  }
+  std::printf("%.1f\n", area / (static_cast<double>(attrs.width) * attrs.height) / spent);
+  return EXIT_SUCCESS;
+}
+
 int run(Display* dpy, const std::string& cmd, int argc, char** args)
 {
   if (cmd == "find" && argc == 4) {
@@ -400,6 +451,9 @@ int run(Display* dpy, const std::string& cmd, int argc, char** args)
   }
   if (cmd == "close" && argc == 1) {
     return close_top_level(dpy, window_id(args[0]));
+  }
+  if (cmd == "redraws" && argc == 2) {
+    return redraws(dpy, window_id(args[0]), args[1]);
   }
   if (cmd == "visuals" && argc == 1) {
     return visuals(dpy, window_id(args[0]));

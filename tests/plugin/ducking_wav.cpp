@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The offline host test's signal tool. `generate IN.wav` writes a 4-channel programme (source L/R,
 // key L/R) with a key burst in the middle; `check IN.wav OUT.wav AMOUNT_DB` compares the host's
 // stereo output with it: the source must come through untouched before the burst, lowered by the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Runs the installed effect offline through lv2apply on a programme with a key burst and checks
 # the burst lowers the output by the set amount. Exit 77 (skipped) without lilv-utils.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Runs a command in a mount namespace of its own with a fresh tmpfs on /dev/shm, so the effect's
 # meter file never meets the machine's (or a parallel test's). Exit 77 (skipped) where that is
 # not permitted.

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: ISC
 // Tests the ducker's processing on synthetic signals: ducking and recovery times at several
-// sample rates, the threshold, the detector's hold, KeyPass, the block meters and settings that
-// change while it runs.
+// sample rates, the threshold, the detector's hold, KeyPass, the bypass, the block meters and
+// settings that change while it runs.
 #include "plugin/ducker_dsp.hpp"
 
 #include <algorithm>
@@ -225,6 +226,74 @@ TEST(KeyPass, AddsTheKeyToTheOutputWithoutAClick)
   EXPECT_LE(largest_step, 0.5f / 480.0f * 1.001f);
   EXPECT_NEAR(out_l[479], 0.5f, 1e-6f);
   EXPECT_EQ(out_l[959], 0.5f);
+}
+
+// The host's bypass, switched under a loud key with KeyPass on, also back before a glide is over:
+// the gain glides to unity and the key fades out, then the output is the source exactly; coming
+// back glides to the gain the key calls for by then. No sample steps the gain by more than the
+// smoother or the glide would, and the meters go on with a gain of 1 while bypassed.
+TEST(Bypass, GlidesOutAndBackWithoutAClick)
+{
+  const double rate  = 48000.0;
+  const size_t glide = static_cast<size_t>(DuckerDsp::BYPASS_GLIDE_SECONDS * rate);
+  const size_t n     = static_cast<size_t>(0.6 * rate);
+  // The left channel carries the gain (a unity source, no key), the right one the key's share in
+  // the output (no source, a key of 0.5).
+  const std::vector<float> source_l(n, 1.0f), source_r(n, 0.0f), key_l(n, 0.0f), key_r(n, 0.5f);
+  std::vector<float>       gain(n), key_mix(n);
+  DuckerDsp                dsp(rate);
+  DuckerSettings           s = settings(-24.0f, 24.0f, 10.0f, 200.0f);
+  s.keypass                  = true;
+  dsp.set_settings(s);
+  dsp.reset();
+
+  // Where the switch goes (in samples, at block edges): off, on mid-glide, off, on.
+  struct Switch {
+    size_t at;
+    bool   enabled;
+  };
+  const Switch switches[] = {
+    { 9600, false }, { 9600 + 128, true }, { 14400, false }, { 21600, true }
+  };
+  const uint32_t block = 32;
+  for (size_t at = 0; at < n; at += block) {
+    for (const Switch& sw : switches) {
+      if (sw.at == at) {
+        dsp.set_enabled(sw.enabled);
+      }
+    }
+    const BlockMeters m = dsp.process({ &source_l[at], &source_r[at] }, { &key_l[at], &key_r[at] },
+                                      { &gain[at], &key_mix[at] }, block);
+    EXPECT_EQ(m.key_peak, 0.5f) << at;
+    if (at >= 14400 + glide && at + block <= 21600) {
+      EXPECT_EQ(m.gain, 1.0f) << at;
+    }
+  }
+
+  const double ducked = from_db(-24.0);
+  const double bound  = std::max(GainSmoother::coefficient(10.0, rate), 1.0 / glide) * 1.0001;
+  for (size_t i = 1; i < n; ++i) {
+    ASSERT_LE(std::fabs(gain[i] - gain[i - 1]), bound) << i;
+    ASSERT_LE(std::fabs(key_mix[i] - key_mix[i - 1]), 0.5 / glide * 1.0001) << i;
+  }
+  EXPECT_NEAR(gain[9599], ducked, 1e-6);
+  EXPECT_EQ(key_mix[9599], 0.5f);
+  // Back on 128 samples into the glide: it turns round and goes back down from where it was.
+  EXPECT_GT(gain[9600 + 127], gain[9599]);
+  EXPECT_LT(gain[9600 + 127], 1.0f);
+  EXPECT_NEAR(gain[14399], ducked, 1e-6);
+  // Bypassed: the first sample already moves, and after the glide the output is the source.
+  EXPECT_GT(gain[14400], gain[14399]);
+  EXPECT_LT(gain[14400 + glide - 2], 1.0f);
+  for (size_t i = 14400 + glide; i < 21600; ++i) {
+    ASSERT_EQ(gain[i], source_l[i]) << i;
+    ASSERT_EQ(key_mix[i], source_r[i]) << i;
+  }
+  // Back on: within the glide, the gain the held key calls for and the key at full share.
+  EXPECT_LT(gain[21600], 1.0f);
+  EXPECT_NEAR(gain[21600 + glide], ducked, 1e-6);
+  EXPECT_EQ(key_mix[21600 + glide], 0.5f);
+  EXPECT_NEAR(dsp.gain(), ducked, 1e-6);
 }
 
 // A block's meters: the peaks of the key, the output and the source over both channels, signs

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: ISC
 // Tests the built effect module as a host sees it: its one descriptor, the port map behind it,
-// hostile control values, in-place buffers and the meters it publishes to the UI's file.
+// hostile control values, the host's bypass, in-place buffers and the meters it publishes to the
+// UI's file.
 #include "plugin/ducker_ports.hpp"
 #include "plugin/meter_file.hpp"
 #include "private_shm.hpp"
@@ -69,6 +71,7 @@ struct Instance {
     control[PORT_AMOUNT]    = 15.0f;
     control[PORT_ATTACK]    = 10.0f;
     control[PORT_RELEASE]   = 200.0f;
+    control[PORT_ENABLED]   = 1.0f;
     desc->activate(handle);
   }
   ~Instance()
@@ -180,11 +183,15 @@ TEST_F(DuckerModule, KeepsEveryOutputFiniteForAnyControlValue)
     ASSERT_GE(fx.control[PORT_GAIN], min_gain) << what << " " << v;
     ASSERT_LE(fx.control[PORT_GAIN], 1.0f) << what << " " << v;
   };
-  const std::array<float, PORT_COUNT> normal = fx.control;
+  const std::array<float, PORT_COUNT> normal   = fx.control;
+  const uint32_t                      inputs[] = { PORT_THRESHOLD, PORT_AMOUNT,  PORT_ATTACK,
+                                                   PORT_RELEASE,   PORT_KEYPASS, PORT_ENABLED };
   for (float v : values) {
-    std::fill(&fx.control[PORT_THRESHOLD], &fx.control[PORT_KEYPASS] + 1, v);
-    check("every setting", v);
-    for (uint32_t port = PORT_THRESHOLD; port <= PORT_KEYPASS; ++port) {
+    for (uint32_t port : inputs) {
+      fx.control[port] = v;
+    }
+    check("every control input", v);
+    for (uint32_t port : inputs) {
       fx.control       = normal;
       fx.control[port] = v;
       check(("port " + std::to_string(port)).c_str(), v);
@@ -218,4 +225,53 @@ TEST_F(DuckerModule, ProcessesInPlace)
   in_place.run();
   EXPECT_EQ(in_place.audio[PORT_SOURCE_L], separate.audio[PORT_OUT_L]);
   EXPECT_EQ(in_place.audio[PORT_KEY_R], separate.audio[PORT_OUT_R]);
+}
+
+// The bypass port (14), designated lv2:enabled: on above 0.5, and when NaN or not connected (it
+// came after the first release, so older hosts leave it alone). Bypassed under a loud key, the
+// output is the source and the gain meter shows unity; the other meters go on.
+TEST_F(DuckerModule, BypassFollowsPort14AndPassesTheSourceThrough)
+{
+  REQUIRE_PRIVATE_SHM();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* what;
+    bool        connected;
+    float       value;
+    bool        ducks;
+  };
+  const Row rows[] = {
+    { "not connected", false, 0.0f, true },
+    { "NaN", true, nan, true },
+    { "1", true, 1.0f, true },
+    { "0", true, 0.0f, false },
+    { "0.4", true, 0.4f, false },
+    { "0.6", true, 0.6f, true },
+    { "-1e30", true, -1e30f, false },
+    { "-inf", true, -inf, false },
+    { "inf", true, inf, true },
+    { "2", true, 2.0f, true },
+  };
+  const float ducked = std::pow(10.0f, -15.0f / 20.0f);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Instance fx(descriptor_, 48000.0);
+    ASSERT_NE(fx.handle, nullptr);
+    fx.fill(PORT_SOURCE_L, 0.5f);
+    fx.fill(PORT_SOURCE_R, -0.25f);
+    fx.fill(PORT_KEY_L, 0.8f);
+    fx.control[PORT_ENABLED] = row.value;
+    if (!row.connected) {
+      fx.desc->connect_port(fx.handle, PORT_ENABLED, nullptr);
+    }
+    for (int i = 0; i < 20; ++i) {
+      fx.run();
+    }
+    const float g = row.ducks ? ducked : 1.0f;
+    EXPECT_NEAR(fx.audio[PORT_OUT_L].back(), 0.5f * g, 1e-6f);
+    EXPECT_NEAR(fx.audio[PORT_OUT_R].back(), -0.25f * g, 1e-6f);
+    EXPECT_NEAR(fx.control[PORT_GAIN], g, 1e-6f);
+    EXPECT_FLOAT_EQ(fx.control[PORT_KEY_LEVEL], 0.8f);
+  }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the effect's side of the meter file: how it is created, sized and refused, that the UI's
 // meter step reads exactly what the effect publishes, and that the real file outlives the effect.
 #include <gtest/gtest.h> // before X11, whose macros clash with its names

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Validates the bundle's Turtle against the installed LV2 specifications.
 # Exit 77 (skipped) without lv2_validate (lv2-dev) and sord_validate (sordi).
 set -eu

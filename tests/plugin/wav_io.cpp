@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "wav_io.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // A small WAV reader and writer for the offline host test: 32-bit float out; 16/24/32-bit PCM
 // and 32-bit float (plain or extensible) in, little-endian as the format is.
 #pragma once

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: ISC
 // Tests the effect module, loaded as a host loads it, under hostile controls: NaN, infinities,
 // the float extremes, denormals and values far outside every range, changed between blocks of 1
-// to 8192 frames at rates from 1 Hz to 10 MHz, sometimes in place. Audio and meters stay finite,
-// and the gain stays between the deepest reduction and unity.
+// to 8192 frames at rates from 1 Hz to 10 MHz, sometimes in place, with the bypass port connected
+// or not. Audio and meters stay finite, and the gain stays between the deepest reduction and
+// unity.
 #include "module_loader.hpp"
 #include "plugin/ducker_ports.hpp"
 #include "private_shm.hpp"
@@ -137,6 +139,9 @@ TEST_F(EffectModule, HostileControlsNeverGiveNonFiniteAudioAtAnyBlockSizeOrRate)
         const auto& r = RANGES[p - PORT_THRESHOLD];
         control[p]    = fuzz.control(r[0], r[1]);
       }
+      control[PORT_ENABLED] = fuzz.control(0, 1);
+      descriptor_->connect_port(fx, PORT_ENABLED,
+                                fuzz.pick(4) == 0 ? nullptr : &control[PORT_ENABLED]);
       descriptor_->run(fx, frames);
 
       const float* out_l = audio[in_place ? PORT_SOURCE_L : PORT_OUT_L].data();

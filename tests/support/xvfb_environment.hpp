@@ -1,5 +1,5 @@
 // A test environment that gives the test binary an Xvfb of its own, on a free display; without
-// one, each test reports itself skipped.
+// one, each test reports itself skipped (or fails, under KELVORANDE_REQUIRE_ALL).
 #pragma once
 
 #include "xvfb_server.hpp"
@@ -14,8 +14,12 @@ namespace kelvorande::test {
 class XvfbEnvironment : public ::testing::Environment {
 public:
   // `extra`: server arguments beyond the defaults (none: the server as it comes, GLX included).
-  explicit XvfbEnvironment(std::vector<std::string> extra = {})
+  // The default screen is large enough that a scale-2 window fits on it, so XGetImage can read all
+  // of it.
+  explicit XvfbEnvironment(std::vector<std::string> extra = {}, int width = 2560, int height = 1600)
     : extra_(std::move(extra))
+    , width_(width)
+    , height_(height)
   {
   }
   void SetUp() override;
@@ -23,6 +27,8 @@ public:
 
 private:
   std::vector<std::string> extra_;
+  int                      width_;
+  int                      height_;
   XvfbServer               server_;
 };
 

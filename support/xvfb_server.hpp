@@ -1,4 +1,5 @@
-// A private Xvfb on a free display, for running headless (the preview's screenshots, the tests).
+// A private Xvfb on a free display, for running headless (the preview's screenshots, the
+// benchmark, the tests).
 #pragma once
 
 #include <string>

@@ -1,0 +1,61 @@
+#!/bin/sh
+# SPDX-License-Identifier: ISC
+# Makes the Debian package from the build tree with cpack and checks it as an installer would
+# meet it: the bundle under /usr/<lv2 dir>, Depends on the libraries the modules link, and, once
+# unpacked into a fresh root that is put on LV2_PATH, an effect that lilv finds.
+# Exit 77 (skipped) without dpkg-deb, dpkg-shlibdeps or lv2ls, for a bundle that is not installed
+# under the prefix, and for a sanitized build, which is no package.
+set -eu
+cpack=$1 build=$2 work=$3 lv2dir=$4 bundle_name=$5 sanitize=${6:-}
+for tool in dpkg-deb dpkg-shlibdeps lv2ls; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "skipped: $tool not installed (Debian packages dpkg-dev, lilv-utils)"
+    exit 77
+  fi
+done
+case $lv2dir in
+  /*)
+    echo "skipped: LV2_INSTALL_DIR $lv2dir is outside the prefix"
+    exit 77
+    ;;
+esac
+if [ -n "$sanitize" ]; then
+  echo "skipped: a build with $sanitize sanitizers is not packaged"
+  exit 77
+fi
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+(cd "$work" && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work") >"$work/cpack.log" 2>&1 ||
+  fail "cpack failed: $(cat "$work/cpack.log")"
+set -- "$work"/*.deb
+[ $# -eq 1 ] && [ -f "$1" ] || fail "cpack made no single .deb: $*"
+deb=$1
+echo "made $deb"
+
+contents=$(dpkg-deb -c "$deb") || fail "dpkg-deb cannot list $deb"
+echo "$contents"
+bundle=./usr/$lv2dir/$bundle_name
+for f in manifest.ttl ducker.ttl ui.ttl presets.ttl kelvorande_ducker.so kelvorande_ui.so; do
+  echo "$contents" | grep -qE "[[:space:]]$bundle/$f$" || fail "the package lacks $bundle/$f"
+done
+echo "$contents" | grep -qE '[[:space:]]\./usr/share/doc/kelvorande-lv2/copyright$' ||
+  fail "the package lacks its copyright file"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for lib in libc6 libcairo2 libx11-6 libstdc++6; do
+  case ", $depends," in
+    *", $lib "* | *", $lib,"*) ;;
+    *) fail "Depends lacks $lib" ;;
+  esac
+done
+
+dpkg-deb -x "$deb" "$work/root"
+LV2_PATH=$work/root/usr/$lv2dir lv2ls | grep -qx urn:kelvorande-lv2:ducker ||
+  fail "lv2ls does not find the effect in the unpacked package"
+echo "the package installs the bundle into /usr/$lv2dir, where lilv finds the effect"
