@@ -499,8 +499,7 @@ quit_ardour
 # tall for 90 % of the screen's 1200 lines, so the scale becomes min(3648 / 900, 1080 / 460) =
 # 2.3478 and the window 2113 x 1080. Ardour reopens both plug-in windows, which the session saved
 # on quitting lists as open.
-if grep -q 'ui:scaleFactor' "$lv2_path/kelvorande.lv2/ui.ttl"; then
-  cat >"$XDG_CONFIG_HOME/ardour7/ui_config" <<'EOF'
+cat >"$XDG_CONFIG_HOME/ardour7/ui_config" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
   <UI>
@@ -508,16 +507,13 @@ if grep -q 'ui:scaleFactor' "$lv2_path/kelvorande.lv2/ui.ttl"; then
   </UI>
 </Ardour>
 EOF
-  start_ardour "$tmp/ardour-scaled.log"
-  find_uis 2113 1080 40 ||
-    fail "Ardour at 150 %: no 2113x1080 UI windows in the Keyed and Plain plug-in windows: $found"
-  for w in "$keyed_win" "$plain_win"; do
-    embedded_whole "$w" || fail "Ardour at 150 %: UI window $w is not embedded whole: $where"
-    ok "Ardour at 150 %: UI window $w 2113x1080 (ui:scaleFactor 1.5, fitted to the screen): $where"
-  done
-  quit_ardour
-else
-  echo "note - not checked: the window's size at another scale factor (this UI does not take it)"
-fi
+start_ardour "$tmp/ardour-scaled.log"
+find_uis 2113 1080 40 ||
+  fail "Ardour at 150 %: no 2113x1080 UI windows in the Keyed and Plain plug-in windows: $found"
+for w in "$keyed_win" "$plain_win"; do
+  embedded_whole "$w" || fail "Ardour at 150 %: UI window $w is not embedded whole: $where"
+  ok "Ardour at 150 %: UI window $w 2113x1080 (ui:scaleFactor 1.5, fitted to the screen): $where"
+done
+quit_ardour
 
 echo "e2e.ardour: $passed passed, 0 failed"
