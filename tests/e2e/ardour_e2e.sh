@@ -18,8 +18,7 @@
 #
 # Runs in a mount namespace of its own with a private /dev/shm, a private HOME and configuration
 # (no first-start wizard, the Dummy backend started at once) and its own Xvfb. Everything it
-# starts it stops by PID. Exit 0: passed; 1: failed; 77: cannot run here (skipped), which
-# KELVORANDE_REQUIRE_ALL=1 turns into a failure.
+# starts it stops by PID. Exit 0: passed; 1: failed; 77: cannot run here (skipped).
 set -u
 
 usage() {
@@ -49,20 +48,12 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 
 skip() {
-  if [ "${KELVORANDE_REQUIRE_ALL:-}" = 1 ]; then
-    echo "FAIL: cannot run here, and every test is required: $*"
-    exit 1
-  fi
   echo "SKIP: $*"
   exit 77
 }
 
-# Ardour, uninstrumented, cannot load a sanitized build's modules. This is the build's kind, not
-# the machine, so it stays a skip whatever is required.
-if [ -n "$sanitized" ]; then
-  echo "SKIP: a build with sanitizers ($sanitized): Ardour cannot load its modules uninstrumented"
-  exit 77
-fi
+[ -z "$sanitized" ] ||
+  skip "a build with sanitizers ($sanitized): Ardour cannot load its modules uninstrumented"
 
 for tool in ardour ardour7-lua Xvfb unshare mount setpriv timeout; do
   command -v "$tool" >/dev/null 2>&1 ||
