@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/write_queue.hpp"
+#include "meters/instance_feed.hpp"
 #include "render/canvas.hpp"
 
 #include <X11/Xlib.h>
@@ -56,6 +57,7 @@ struct UiInstance {
   WriteQueue       pending;       // writes made on the private thread, delivered by the next idle
   cairo_surface_t* shown_surface; // the image the window is painted from; img_surface is a view
                                   // of its pixels (null: img_surface is painted itself)
+  InstanceFeed meter_feed;        // the own effect instance's meters (empty: read the file)
 };
 
 // drag_mode codes

@@ -1,6 +1,7 @@
 #include "host/lifecycle.hpp"
 
 #include "host/features.hpp"
+#include "host/instance_access.hpp"
 #include "host/ports.hpp"
 #include "host/scale.hpp"
 #include "host/window.hpp"
@@ -47,7 +48,8 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* 
   ui->write_function = write_function;
   ui->controller     = controller;
   set_parameter_defaults(*ui);
-  ui->parent = find_parent(features);
+  ui->parent     = find_parent(features);
+  ui->meter_feed = find_instance_feed(features);
 
   const DeviceSize size = parse_scale(std::getenv("KELVORANDE_UI_SCALE"));
   ui->scale             = size.scale;
@@ -83,6 +85,7 @@ void ui_cleanup(LV2UI_Handle handle) noexcept
   pthread_mutex_lock(&ui->lock);
   relaxed_store(ui->quit, 1);
   ui->pending.clear(); // the host is done with this UI: queued writes are dropped
+  ui->meter_feed = {}; // the effect instance may go right after us
   pthread_mutex_unlock(&ui->lock);
   if (ui->thread_started) {
     pthread_join(ui->thread, nullptr);
