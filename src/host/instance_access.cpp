@@ -34,7 +34,7 @@ InstanceFeed find_instance_feed(const LV2_Feature* const* features) noexcept
   if (meters == nullptr || meters->read == nullptr) {
     return {};
   }
-  // The function itself, not the record holding it: nothing of the host's is kept.
+  // Only the function and the handle are kept, no feature record of the host's.
   return { meters->read, instance };
 }
 
