@@ -3,8 +3,11 @@
 #include "plugin/ducker_dsp.hpp"
 #include "plugin/ducker_ports.hpp"
 #include "plugin/meter_file.hpp"
+#include "plugin/published_meters.hpp"
+#include "src/meters/instance_meters.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <lv2/core/lv2.h>
 #include <new>
 
@@ -17,9 +20,10 @@ struct Ducker {
   {
   }
 
-  DuckerDsp dsp;
-  MeterFile meters;
-  float*    ports[PORT_COUNT] = {};
+  DuckerDsp       dsp;
+  MeterFile       meters;
+  PublishedMeters own_meters; // for a UI in the same process, through INSTANCE_METERS_URI
+  float*          ports[PORT_COUNT] = {};
 };
 
 // Host, instantiation threading class: the only place that allocates or touches the file system.
@@ -75,7 +79,9 @@ void run(LV2_Handle handle, uint32_t frames) noexcept
   store(p[PORT_KEY_LEVEL], m.key_peak);
   store(p[PORT_OUT_LEVEL], m.out_peak);
   store(p[PORT_GAIN], m.gain);
-  self.meters.publish({ m.key_peak, m.out_peak, m.gain, m.source_peak });
+  const MeterSnapshot snapshot{ m.key_peak, m.out_peak, m.gain, m.source_peak };
+  self.own_meters.publish(snapshot);
+  self.meters.publish(snapshot);
 }
 
 void deactivate(LV2_Handle) noexcept {}
@@ -86,8 +92,22 @@ void cleanup(LV2_Handle handle) noexcept
   delete static_cast<Ducker*>(handle);
 }
 
-const void* extension_data(const char*) noexcept
+// UI thread (any thread), concurrently with run().
+int read_own_meters(void* handle, MeterSnapshot* out) noexcept
 {
+  if (handle == nullptr || out == nullptr) {
+    return 0;
+  }
+  return static_cast<const Ducker*>(handle)->own_meters.read(out) ? 1 : 0;
+}
+
+const InstanceMetersInterface instance_meters = { read_own_meters };
+
+const void* extension_data(const char* uri) noexcept
+{
+  if (uri != nullptr && std::strcmp(uri, INSTANCE_METERS_URI) == 0) {
+    return &instance_meters;
+  }
   return nullptr;
 }
 

@@ -58,6 +58,14 @@ void EffectHost::close()
   }
 }
 
+EffectAccess EffectHost::access() const
+{
+  if (handle_ == nullptr) {
+    return {};
+  }
+  return { handle_, descriptor_->extension_data };
+}
+
 void EffectHost::set_control(uint32_t port, float value)
 {
   if (port >= 6 && port <= 10) {

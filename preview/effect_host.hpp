@@ -3,6 +3,8 @@
 // runs it at real-time pace on a synthetic programme in a thread of its own.
 #pragma once
 
+#include "ui_host.hpp"
+
 #include <atomic>
 #include <lv2/core/lv2.h>
 #include <string>
@@ -24,6 +26,8 @@ public:
   void  set_control(uint32_t port, float value);
   float output(uint32_t port) const;
   float max_reduction_db() const { return max_reduction_db_.load(std::memory_order_relaxed); }
+  // For the UI in the same process; empty unless open.
+  EffectAccess access() const;
 
 private:
   void run_loop();

@@ -139,7 +139,7 @@ int main(int argc, char** argv)
   log.quiet  = options.quiet;
   log.effect = &effect;
   UiHost ui;
-  if (!ui.open(options.ui_module, print_write, &log, &why)) {
+  if (!ui.open(options.ui_module, print_write, &log, effect.access(), &why)) {
     std::fprintf(stderr, "kelvorande-preview: %s\n", why.c_str());
     return 1;
   }

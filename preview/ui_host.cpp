@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <dlfcn.h>
+#include <lv2/instance-access/instance-access.h>
 
 namespace kelvorande {
 
@@ -13,7 +14,7 @@ UiHost::~UiHost()
 }
 
 bool UiHost::open(const std::string& module_path, LV2UI_Write_Function write,
-                  LV2UI_Controller controller, std::string* why)
+                  LV2UI_Controller controller, const EffectAccess& effect, std::string* why)
 {
   descriptor_ = load_descriptor<LV2UI_Descriptor>(module_path, "lv2ui_descriptor", &library_, why);
   if (descriptor_ == nullptr) {
@@ -21,8 +22,15 @@ bool UiHost::open(const std::string& module_path, LV2UI_Write_Function write,
   }
   idle_iface_ =
     static_cast<const LV2UI_Idle_Interface*>(descriptor_->extension_data(LV2_UI__idleInterface));
-  LV2UI_Widget       widget     = nullptr;
-  const LV2_Feature* features[] = { nullptr };
+  LV2UI_Widget widget = nullptr;
+  // In process, as the preview is, the UI may read its own effect instance's meters.
+  data_access_.data_access           = effect.extension_data;
+  const LV2_Feature  instance_access = { LV2_INSTANCE_ACCESS_URI, effect.instance };
+  const LV2_Feature  data_access     = { LV2_DATA_ACCESS_URI, &data_access_ };
+  const LV2_Feature* with_effect[]   = { &instance_access, &data_access, nullptr };
+  const LV2_Feature* without[]       = { nullptr };
+  const bool         reachable = effect.instance != nullptr && effect.extension_data != nullptr;
+  const LV2_Feature* const* features = reachable ? with_effect : without;
   handle_ = descriptor_->instantiate(descriptor_, "urn:kelvorande-lv2:ducker", "", write,
                                      controller, &widget, features);
   if (handle_ == nullptr) {

@@ -3,10 +3,19 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <lv2/core/lv2.h>
+#include <lv2/data-access/data-access.h>
 #include <lv2/ui/ui.h>
 #include <string>
 
 namespace kelvorande {
+
+// The effect instance behind the UI, which an in-process host lets the UI reach (instance-access
+// and data-access). Both null: the UI gets neither feature.
+struct EffectAccess {
+  LV2_Handle instance                            = nullptr;
+  const void* (*extension_data)(const char* uri) = nullptr;
+};
 
 class UiHost {
 public:
@@ -14,7 +23,7 @@ public:
 
   // Loads the module and instantiates the UI; false with the reason on failure.
   bool open(const std::string& module_path, LV2UI_Write_Function write, LV2UI_Controller controller,
-            std::string* why);
+            const EffectAccess& effect, std::string* why);
   void close();
 
   // One idle call; true while the UI is still open.
@@ -28,6 +37,7 @@ private:
   const LV2UI_Idle_Interface* idle_iface_ = nullptr;
   LV2UI_Handle                handle_     = nullptr;
   Window                      window_     = 0;
+  LV2_Extension_Data_Feature  data_access_{}; // alive as long as the UI
 };
 
 } // namespace kelvorande

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/write_queue.hpp"
+#include "meters/instance_feed.hpp"
 #include "render/canvas.hpp"
 
 #include <X11/Xlib.h>
@@ -60,6 +61,7 @@ struct UiInstance {
   int32_t win_height;        // other than the canvas's
   int64_t last_cycle_end_ns; // monotonic end of the latest working cycle of either
                              // thread, 0 before the first (under `lock`)
+  InstanceFeed meter_feed;   // the own effect instance's meters (empty: read the file)
 };
 
 // drag_mode codes

@@ -3,6 +3,7 @@
 #include "host/cycle_pacing.hpp"
 #include "host/features.hpp"
 #include "host/host_resize.hpp"
+#include "host/instance_access.hpp"
 #include "host/ports.hpp"
 #include "host/scale.hpp"
 #include "host/scale_option.hpp"
@@ -71,7 +72,8 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* 
   ui->write_function = write_function;
   ui->controller     = controller;
   set_parameter_defaults(*ui);
-  ui->parent = find_parent(features);
+  ui->parent     = find_parent(features);
+  ui->meter_feed = find_instance_feed(features);
 
   if (!open_display(*ui)) {
     release_instance(ui);
@@ -112,6 +114,7 @@ void ui_cleanup(LV2UI_Handle handle) noexcept
   pthread_mutex_lock(&ui->lock);
   relaxed_store(ui->quit, 1);
   ui->pending.clear(); // the host is done with this UI: queued writes are dropped
+  ui->meter_feed = {}; // the effect instance may go right after us
   pthread_mutex_unlock(&ui->lock);
   if (ui->thread_started) {
     pthread_join(ui->thread, nullptr);

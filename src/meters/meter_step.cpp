@@ -8,24 +8,38 @@
 
 namespace kelvorande {
 
-void meter_step(UiInstance& ui, const char* path) noexcept
+namespace {
+
+bool read_meter_file(const char* path, MeterSnapshot* snap) noexcept
 {
   // The file sits in a world-writable directory: a FIFO put there would block a plain open
   // forever (and with it the host's thread, through the lock), so open without blocking and
   // read only a regular file. No descriptor leaks into a child if the host forks.
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    return;
+    return false;
   }
-  MeterSnapshot snap{};
-  ssize_t       got = -1;
-  struct stat   st {};
+  ssize_t     got = -1;
+  struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    got = read(fd, &snap, sizeof snap);
+    got = read(fd, snap, sizeof *snap);
   }
   close(fd);
-  if (got != static_cast<ssize_t>(sizeof snap)) {
-    return; // short read, empty file, read error or not a regular file: nothing changes
+  // A short read, an empty file, a read error or not a regular file: nothing changes.
+  return got == static_cast<ssize_t>(sizeof *snap);
+}
+
+} // namespace
+
+void meter_step(UiInstance& ui, const char* path) noexcept
+{
+  // With the own instance at hand the shared file is not even opened: it holds whichever
+  // instance on the machine wrote last.
+  MeterSnapshot snap{};
+  const bool    got = ui.meter_feed.read != nullptr ? read_instance_feed(ui.meter_feed, &snap)
+                                                    : read_meter_file(path, &snap);
+  if (!got) {
+    return;
   }
 
   // Stored as they stand; readers clamp for display.

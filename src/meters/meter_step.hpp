@@ -1,4 +1,5 @@
-// Meter step: reads the snapshot file once per pump cycle and appends one history sample.
+// Meter step: once per pump cycle takes one snapshot, from the UI's own effect instance when the
+// host gave access to it, else from the snapshot file, and appends one history sample.
 #pragma once
 
 #include "host/instance.hpp"

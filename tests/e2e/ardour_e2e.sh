@@ -384,41 +384,34 @@ expect_pixel "$keyed_win" 255 423 "$COL_GR" "Keyed: GR bar filled up to near 15 
 expect_pixel "$keyed_win" 285 423 "$COL_WELL" "Keyed: GR bar empty beyond 15 dB"
 expect_pixel "$keyed_win" 60 375 "$COL_KEY" "Keyed: KEY bar shows the key"
 end=$(gr_area_end "$keyed_win")
-[ -n "$end" ] || fail "Keyed: the graph shows no GR area while the key ducks"
-ok "Keyed: the graph shows the GR area while the key ducks (up to x $end)"
+awk -v e="${end:-0}" 'BEGIN { exit !(e >= 755) }' ||
+  fail "Keyed: the graph's GR area should reach the newest sample at x 760, ends at '${end}'"
+ok "Keyed: the graph's GR area reaches the newest sample (x $end)"
 
 # ---- each UI shows its own instance's meters --------------------------------------------------
 
 # Both effects run in one process and both publish meters; each UI must keep showing its own,
-# look after look, for two seconds. Only a UI that asks the host for its instance can tell them
-# apart: one that does not shows the meter file that every instance on the machine shares.
-if grep -q 'ext/instance-access' "$lv2_path/kelvorande.lv2/ui.ttl"; then
-  holds=("$keyed_win 60 423 COL_GR Keyed: the GR bar did not stay filled"
-    "$plain_win 60 423 COL_WELL Plain: the GR bar did not stay empty"
-    "$keyed_win 60 375 COL_KEY Keyed: the KEY bar did not stay lit"
-    "$plain_win 60 375 COL_WELL Plain: the KEY bar did not stay empty")
-  hold_pids=()
-  for i in "${!holds[@]}"; do
-    read -r w x y colour _ <<<"${holds[i]}"
-    hold_pixel "$w" "$x" "$y" "${!colour}" 2 >"$tmp/hold-$i.log" &
-    hold_pids+=("$!")
-    pids+=("$!")
-  done
-  for i in "${!holds[@]}"; do
-    read -r _ _ _ _ what <<<"${holds[i]}"
-    wait "${hold_pids[i]}" || fail "$what: $(cat "$tmp/hold-$i.log")"
-  done
-  ok "each UI keeps showing its own meters (Keyed ducking, Plain silent) for 2 s"
-  end=$(gr_area_end "$keyed_win")
-  awk -v e="${end:-0}" 'BEGIN { exit !(e >= 755) }' ||
-    fail "Keyed: the graph's GR area should reach the newest sample at x 760, ends at '${end}'"
-  ok "Keyed: the graph's GR area reaches the newest sample (x $end)"
-  end=$(gr_area_end "$plain_win")
-  [ -z "$end" ] || fail "Plain: the graph shows a GR area (up to x $end) without a key"
-  ok "Plain: the graph shows no GR area"
-else
-  echo "note - not checked: each UI's own meters (this UI does not ask for instance access)"
-fi
+# look after look, for two seconds (a UI that showed the meter file every instance on the machine
+# shares would flicker between the two), and its graph with them.
+holds=("$keyed_win 60 423 COL_GR Keyed: the GR bar did not stay filled"
+  "$plain_win 60 423 COL_WELL Plain: the GR bar did not stay empty"
+  "$keyed_win 60 375 COL_KEY Keyed: the KEY bar did not stay lit"
+  "$plain_win 60 375 COL_WELL Plain: the KEY bar did not stay empty")
+hold_pids=()
+for i in "${!holds[@]}"; do
+  read -r w x y colour _ <<<"${holds[i]}"
+  hold_pixel "$w" "$x" "$y" "${!colour}" 2 >"$tmp/hold-$i.log" &
+  hold_pids+=("$!")
+  pids+=("$!")
+done
+for i in "${!holds[@]}"; do
+  read -r _ _ _ _ what <<<"${holds[i]}"
+  wait "${hold_pids[i]}" || fail "$what: $(cat "$tmp/hold-$i.log")"
+done
+ok "each UI keeps showing its own meters (Keyed ducking, Plain silent) for 2 s"
+end=$(gr_area_end "$plain_win")
+[ -z "$end" ] || fail "Plain: the graph shows a GR area (up to x $end) without a key"
+ok "Plain: the graph shows no GR area"
 
 # ---- KeyPass and the Threshold knob reach Ardour's controls -----------------------------------
 

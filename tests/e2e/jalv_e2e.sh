@@ -325,4 +325,71 @@ redraws_at_idle_rate() { # redraws_at_idle_rate HZ
 redraws_at_idle_rate 30
 redraws_at_idle_rate 60
 
+# ---- two instances in one session: each UI shows its own effect's meters -----------------------
+
+# Two jalv processes on the one JACK server: A's key gets the sine and ducks, B gets the sine as
+# its source and a silent key. Both effects write the machine-wide meter file, so a UI that read
+# it would show whichever instance ran last; reading its own instance, A's GR bar stays filled and
+# B's empty in every read. B's window goes to an X server of its own, where A's cannot cover it.
+two_instances() {
+  local name pid a_pid b_pid a_win b_win side n read
+  start "$tmp/xvfb-b.log" Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 3>"$tmp/display-b"
+  display_b_ready() { [ "$(wc -l <"$tmp/display-b")" -ge 1 ]; }
+  wait_for 15 display_b_ready || fail "a second Xvfb did not start: $(tail -n 3 "$tmp/xvfb-b.log")"
+  local -A display=([a]=$DISPLAY [b]=":$(head -n 1 "$tmp/display-b")")
+  for name in a b; do
+    env -u WAYLAND_DISPLAY DISPLAY="${display[$name]}" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
+      LV2_PATH="$lv2_path" setpriv --pdeathsig TERM \
+      jalv.gtk3 --jack-name "kelvorande-e2e-$name" --exact-jack-name urn:kelvorande-lv2:ducker \
+      </dev/null >"$tmp/jalv-$name.out.log" 2>"$tmp/jalv-$name.err.log" &
+    pid=$!
+    pids+=("$pid")
+    if [ "$name" = a ]; then a_pid=$pid; else b_pid=$pid; fi
+  done
+  for name in a b; do
+    wait_for 20 has_port "kelvorande-e2e-$name:key_r" || fail "jalv $name did not register its ports"
+  done
+  for side in l r; do
+    n=1
+    [ "$side" = r ] && n=2
+    timeout 5 jack_connect "$sine:output$n" "kelvorande-e2e-a:key_$side" ||
+      fail "jack_connect $sine:output$n to instance A's key_$side"
+    timeout 5 jack_connect "$sine:output$n" "kelvorande-e2e-b:source_$side" ||
+      fail "jack_connect $sine:output$n to instance B's source_$side"
+  done
+  a_win=$("$probe" find "$a_pid" "$UI_WIDTH" "$UI_HEIGHT" 20) || fail "instance A's UI not mapped"
+  b_win=$(DISPLAY=${display[b]} "$probe" find "$b_pid" "$UI_WIDTH" "$UI_HEIGHT" 20) ||
+    fail "instance B's UI not mapped"
+  win=$a_win
+  ok "two jalv processes on one JACK server, A keyed, B with a silent key"
+
+  # shellcheck disable=SC2086 # the colour is three words on purpose
+  "$probe" expect "$a_win" "$SCALE" 60 423 $COL_GR 10 >/dev/null 2>&1 ||
+    fail "instance A's GR bar never filled"
+  # Ten one-shot reads, 0.2 s apart.
+  for ((read = 1; read <= 10; read++)); do
+    # shellcheck disable=SC2086
+    "$probe" expect "$a_win" "$SCALE" 60 423 $COL_GR 0 ||
+      fail "read $read: instance A's GR bar is not filled (its UI shows another instance)"
+    # shellcheck disable=SC2086
+    DISPLAY=${display[b]} "$probe" expect "$b_win" "$SCALE" 60 423 $COL_WELL 0 ||
+      fail "read $read: instance B's GR bar is not empty (its UI shows another instance)"
+    sleep 0.2
+  done
+  ok "A's GR bar filled and B's empty in each of 10 reads over 2 s"
+
+  "$probe" close "$a_win" || fail "WM_DELETE_WINDOW to instance A's jalv window"
+  DISPLAY=${display[b]} "$probe" close "$b_win" || fail "WM_DELETE_WINDOW to instance B's jalv window"
+  for jalv_pid in "$a_pid" "$b_pid"; do
+    wait_for 10 jalv_gone || fail "a jalv still runs 10 s after the close request"
+    wait "$jalv_pid" || fail "a jalv exited with status $?"
+  done
+  if grep -Ein 'X Error|Bad(Window|Match|Drawable|Pixmap|Value|Access|Alloc|Atom)|CRITICAL|segmentation|abort|error' \
+    "$tmp/jalv-a.err.log" "$tmp/jalv-b.err.log" >"$tmp/errors.log"; then
+    fail "a jalv's stderr reports errors: $(head -n 5 "$tmp/errors.log")"
+  fi
+  ok "both jalv processes ended cleanly on their close requests"
+}
+two_instances
+
 echo "e2e.jalv: $passed passed, 0 failed"

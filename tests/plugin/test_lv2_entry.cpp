@@ -5,6 +5,7 @@
 #include "plugin/ducker_ports.hpp"
 #include "plugin/meter_file.hpp"
 #include "private_shm.hpp"
+#include "src/meters/instance_meters.hpp"
 
 #include <array>
 #include <cmath>
@@ -19,6 +20,8 @@
 #include <vector>
 
 using namespace kelvorande::ducker;
+using kelvorande::INSTANCE_METERS_URI;
+using kelvorande::InstanceMetersInterface;
 using kelvorande::METER_FILE_PATH;
 using kelvorande::MeterSnapshot;
 
@@ -274,4 +277,55 @@ TEST_F(DuckerModule, BypassFollowsPort14AndPassesTheSourceThrough)
     EXPECT_NEAR(fx.control[PORT_GAIN], g, 1e-6f);
     EXPECT_FLOAT_EQ(fx.control[PORT_KEY_LEVEL], 0.8f);
   }
+}
+
+// A UI in the same process reads each instance's own meters through the descriptor's
+// extension_data, whatever the other instances of the module do and whatever the file holds.
+TEST_F(DuckerModule, OffersEachInstancesOwnMetersToAUiInTheSameProcess)
+{
+  REQUIRE_PRIVATE_SHM();
+  const char* const others[] = { "urn:kelvorande-lv2:ducker#instanceMeter",
+                                 "urn:kelvorande-lv2:ducker#instanceMetersX", "", nullptr };
+  for (const char* other : others) {
+    EXPECT_EQ(descriptor_->extension_data(other), nullptr) << (other ? other : "null");
+  }
+  const auto* meters =
+    static_cast<const InstanceMetersInterface*>(descriptor_->extension_data(INSTANCE_METERS_URI));
+  ASSERT_NE(meters, nullptr);
+  ASSERT_NE(meters->read, nullptr);
+
+  Instance keyed(descriptor_, 48000.0);
+  Instance silent(descriptor_, 48000.0);
+  ASSERT_NE(keyed.handle, nullptr);
+  ASSERT_NE(silent.handle, nullptr);
+  MeterSnapshot       got{ -1, -1, -1, -1 };
+  const MeterSnapshot untouched = got;
+  EXPECT_EQ(meters->read(keyed.handle, &got), 0) << "no block processed yet";
+  EXPECT_EQ(meters->read(nullptr, &got), 0);
+  EXPECT_EQ(std::memcmp(&got, &untouched, sizeof got), 0);
+
+  keyed.fill(PORT_SOURCE_L, 0.5f);
+  keyed.fill(PORT_KEY_L, 0.8f);
+  keyed.control[PORT_ATTACK] = 0.5f;
+  silent.fill(PORT_SOURCE_R, -0.3f);
+  for (int i = 0; i < 20; ++i) {
+    keyed.run();
+    silent.run(); // the file now holds the silent one's meters
+  }
+  struct Row {
+    const char* what;
+    Instance&   fx;
+    float       source;
+  } rows[] = { { "keyed", keyed, 0.5f }, { "silent", silent, 0.3f } };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_EQ(meters->read(r.fx.handle, &got), 1);
+    EXPECT_EQ(got.key_level, r.fx.control[PORT_KEY_LEVEL]);
+    EXPECT_EQ(got.out_level, r.fx.control[PORT_OUT_LEVEL]);
+    EXPECT_EQ(got.gain, r.fx.control[PORT_GAIN]);
+    EXPECT_EQ(got.source_level, r.source);
+  }
+  EXPECT_NEAR(keyed.control[PORT_GAIN], std::pow(10.0f, -15.0f / 20.0f), 1e-6f);
+  EXPECT_EQ(silent.control[PORT_GAIN], 1.0f);
+  EXPECT_EQ(read_meter_file().gain, 1.0f);
 }

@@ -1,10 +1,13 @@
 // Tests eight instances pumping at once, each on its own UI thread and through the host's idle
-// calls, each fed its own settings and meter values while one of them is being dragged: every
-// instance draws its own values and no other's, and only the dragged one writes to its host.
+// calls, each backed by an effect instance of its own (one module, as a host loads it) that runs
+// on its own settings and key level, while one of them is being dragged: every instance draws its
+// own values and no other's, and only the dragged one writes to its host.
 #include <gtest/gtest.h> // before X11, whose macros clash with its names
 
+#include "fake_effect.hpp"
 #include "fake_host.hpp"
 #include "host/instance.hpp"
+#include "meters/history.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
 #include "render/canvas.hpp"
@@ -38,14 +41,21 @@ Own own_values(int i)
            static_cast<float>(i % 2), 0.1f * static_cast<float>(i + 1) };
 }
 
-void send_own(const HostedUi& ui, const Own& v)
+// The effect runs one block on the instance's own settings and key; the host hands the settings
+// and the effect's meter outputs to the UI as port events.
+void run_own(HostedEffect& fx, const HostedUi& ui, const Own& v)
 {
+  fx.set_control(6, v.threshold_db);
+  fx.set_control(7, v.amount_db);
+  fx.set_control(10, v.keypass);
+  fx.set_inputs(0.5f, v.key_level);
+  fx.run();
   ui.port_event(6, v.threshold_db);
   ui.port_event(7, v.amount_db);
   ui.port_event(10, v.keypass);
-  ui.port_event(11, v.key_level);
-  ui.port_event(12, 0.0f);
-  ui.port_event(13, 1.0f);
+  for (uint32_t port = 11; port <= 13; ++port) {
+    ui.port_event(port, fx.control(port));
+  }
 }
 
 // The off-screen image at logical (x, y), read under the instance's lock, so between frames.
@@ -73,11 +83,17 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
   Display* dpy = XOpenDisplay(nullptr);
   ASSERT_NE(dpy, nullptr);
   {
-    UiModule                               module;
-    std::array<WriteRecorder, INSTANCES>   recorders;
-    std::vector<std::unique_ptr<HostedUi>> uis;
+    // The effects first: the UIs go before them, as hosts release them.
+    EffectModule                               effects;
+    std::vector<std::unique_ptr<HostedEffect>> fx;
+    std::array<Features, INSTANCES>            features;
+    UiModule                                   module;
+    std::array<WriteRecorder, INSTANCES>       recorders;
+    std::vector<std::unique_ptr<HostedUi>>     uis;
     for (int i = 0; i < INSTANCES; ++i) {
-      uis.push_back(std::make_unique<HostedUi>(module, &recorders[i], nullptr));
+      fx.push_back(std::make_unique<HostedEffect>(effects));
+      uis.push_back(
+        std::make_unique<HostedUi>(module, &recorders[i], fx[i]->add_access(features[i]).get()));
       ASSERT_NE(uis.back()->handle(), nullptr);
     }
     auto instance = [&](int i) -> UiInstance& {
@@ -90,7 +106,7 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (int round = 0; round < 400 && std::chrono::steady_clock::now() < until; ++round) {
       for (int i = 0; i < INSTANCES; ++i) {
-        send_own(*uis[i], own_values(i));
+        run_own(*fx[i], *uis[i], own_values(i));
         EXPECT_EQ(uis[i]->idle(), 0);
       }
       send_motion(dpy, dragged, static_cast<int>(862 * SCALE),
@@ -108,11 +124,17 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
     };
     EXPECT_TRUE(idle_until(*uis[0], [&] { return !dragging(); }));
 
+    // Every effect's last block first: the shared file now holds the last instance's meters.
+    for (int i = 0; i < INSTANCES; ++i) {
+      run_own(*fx[i], *uis[i], own_values(i));
+    }
     for (int i = 0; i < INSTANCES; ++i) {
       SCOPED_TRACE(::testing::Message() << "instance " << i);
-      send_own(*uis[i], own_values(i));
       uis[i]->idle(); // a whole frame with the final values; the queued writes delivered
       const Probe image(instance(i));
+      // Its own effect's key level, not that of the effect that ran last.
+      const UiInstance& ui = instance(i);
+      EXPECT_EQ(ui.hist[SERIES_KEY][history_slot(ui, ui.hist_count - 1)], own_values(i).key_level);
       // Its own lines, at x 600 where no label or tag is drawn.
       EXPECT_TRUE(pixel_is(image.at(600, db_to_y(own_values(i).threshold_db)), COL_THRESHOLD));
       EXPECT_TRUE(pixel_is(image.at(600, gr_to_y(own_values(i).amount_db)), COL_AMOUNT));

@@ -1,0 +1,20 @@
+// Where the meter step takes its snapshot from when the host lets the UI reach its own effect
+// instance: that instance's meters, instead of the file that every instance on the machine writes.
+#pragma once
+
+#include "meters/meter_snapshot.hpp"
+
+namespace kelvorande {
+
+// Both null: no feed, the meter step reads the file. The pointers are the host's and the
+// effect's; they are valid from instantiation until the UI's cleanup (hosts release the UI
+// before its effect instance) and are dropped by it.
+struct InstanceFeed {
+  int (*read)(void* instance, MeterSnapshot* out);
+  void* instance;
+};
+
+// The instance's latest snapshot into `out`; false (nothing to store) when it has none now.
+bool read_instance_feed(const InstanceFeed& feed, MeterSnapshot* out) noexcept;
+
+} // namespace kelvorande

@@ -1,0 +1,94 @@
+#include "fake_effect.hpp"
+
+#include "module_loader.hpp"
+#include "plugin/ducker_ports.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <dlfcn.h>
+#include <lv2/instance-access/instance-access.h>
+#include <stdexcept>
+#include <string>
+
+namespace kelvorande::test {
+
+using namespace kelvorande::ducker;
+static_assert(PORT_COUNT <= HostedEffect::PORTS);
+
+EffectModule::EffectModule()
+{
+  std::string why;
+  descriptor =
+    load_descriptor<LV2_Descriptor>(KELVORANDE_DUCKER_MODULE, "lv2_descriptor", &library, &why);
+  if (descriptor == nullptr) {
+    if (library != nullptr) {
+      dlclose(library);
+    }
+    throw std::runtime_error(why);
+  }
+}
+
+EffectModule::~EffectModule()
+{
+  dlclose(library);
+}
+
+HostedEffect::HostedEffect(const EffectModule& module)
+  : module_(module)
+{
+  const LV2_Descriptor* d = module_.descriptor;
+  handle_                 = d->instantiate(d, 48000.0, "/nonexistent/", nullptr);
+  if (handle_ == nullptr) {
+    throw std::runtime_error("the effect could not be instantiated");
+  }
+  for (uint32_t p = 0; p < PORT_COUNT; ++p) {
+    if (p <= PORT_OUT_R) {
+      audio_[p].assign(FRAMES, 0.0f);
+      d->connect_port(handle_, p, audio_[p].data());
+    } else {
+      d->connect_port(handle_, p, &control_[p]);
+    }
+  }
+  control_[PORT_THRESHOLD] = -24.0f;
+  control_[PORT_AMOUNT]    = 15.0f;
+  control_[PORT_ATTACK]    = 10.0f;
+  control_[PORT_RELEASE]   = 200.0f;
+  control_[PORT_ENABLED]   = 1.0f;
+  d->activate(handle_);
+}
+
+HostedEffect::~HostedEffect()
+{
+  module_.descriptor->deactivate(handle_);
+  module_.descriptor->cleanup(handle_);
+}
+
+void HostedEffect::set_inputs(float source, float key)
+{
+  source_ = source;
+  for (uint32_t p : { PORT_SOURCE_L, PORT_SOURCE_R }) {
+    std::fill(audio_[p].begin(), audio_[p].end(), source);
+  }
+  for (uint32_t p : { PORT_KEY_L, PORT_KEY_R }) {
+    std::fill(audio_[p].begin(), audio_[p].end(), key);
+  }
+}
+
+void HostedEffect::run()
+{
+  module_.descriptor->run(handle_, FRAMES);
+}
+
+MeterSnapshot HostedEffect::expected_meters() const
+{
+  return { control_[PORT_KEY_LEVEL], control_[PORT_OUT_LEVEL], control_[PORT_GAIN],
+           std::fabs(source_) };
+}
+
+Features& HostedEffect::add_access(Features& features)
+{
+  data_access_.data_access = module_.descriptor->extension_data;
+  return features.add(LV2_INSTANCE_ACCESS_URI, handle_).add(LV2_DATA_ACCESS_URI, &data_access_);
+}
+
+} // namespace kelvorande::test

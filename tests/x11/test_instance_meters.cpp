@@ -1,0 +1,136 @@
+// Tests two duckers in one process, the effect module loaded once: A ducks under a loud key, B
+// passes its source with a silent key. With instance-access and data-access each UI shows its own
+// instance's meters in its history and bars; without them both read the shared file, as before,
+// and so both show whichever instance ran last.
+#include <gtest/gtest.h> // before X11, whose macros clash with its names
+
+#include "fake_effect.hpp"
+#include "fake_host.hpp"
+#include "host/instance.hpp"
+#include "meters/history.hpp"
+#include "pixels.hpp"
+#include "private_shm.hpp"
+#include "render/canvas.hpp"
+#include "xvfb.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <pthread.h>
+
+using namespace kelvorande;
+using namespace kelvorande::test;
+
+namespace {
+
+constexpr double SCALE  = 2.0;
+constexpr int    ROUNDS = 300;
+constexpr int    NEWEST = 100; // history samples checked, newest first
+
+// The effects before the UIs, so the UIs are released first, as hosts do.
+struct TwoDuckers {
+  EffectModule              effects;
+  UiModule                  uis;
+  HostedEffect              a{ effects }, b{ effects };
+  Features                  features_a, features_b;
+  WriteRecorder             recorder_a, recorder_b;
+  std::unique_ptr<HostedUi> ui_a, ui_b;
+
+  explicit TwoDuckers(bool with_access)
+  {
+    a.set_inputs(0.5f, 0.8f); // the key 0.8 (-1.9 dB) is far above -24 dB: 15 dB of reduction
+    a.set_control(8, 0.5f);   // a short attack, so it settles within a few blocks
+    b.set_inputs(0.3f, 0.0f);
+    if (with_access) {
+      a.add_access(features_a);
+      b.add_access(features_b);
+    }
+    ui_a = std::make_unique<HostedUi>(uis, &recorder_a, features_a.get());
+    ui_b = std::make_unique<HostedUi>(uis, &recorder_b, features_b.get());
+  }
+
+  // What a host's audio and UI threads do in turn; the UIs' own threads pump meanwhile.
+  void round()
+  {
+    a.run();
+    b.run();
+    ui_a->idle();
+    ui_b->idle();
+  }
+};
+
+UiInstance& instance(const HostedUi& ui)
+{
+  return *static_cast<UiInstance*>(ui.handle());
+}
+
+// The UI's newest history samples and its bars, read under its lock (between two frames), hold
+// the meters of `fx`: for A a KEY bar filled to 0.8 and a GR bar to 15 dB, for B both empty.
+void expect_shows(const HostedUi& hosted, const HostedEffect& fx, const char* what,
+                  int newest = NEWEST)
+{
+  SCOPED_TRACE(what);
+  UiInstance&         ui      = instance(hosted);
+  const MeterSnapshot m       = fx.expected_meters();
+  const bool          ducking = m.gain < 0.5f;
+  pthread_mutex_lock(&ui.lock);
+  ASSERT_GE(ui.hist_count, newest);
+  int wrong = 0;
+  for (int k = ui.hist_count - newest; k < ui.hist_count; ++k) {
+    const int slot = history_slot(ui, k);
+    wrong += std::fabs(ui.hist[SERIES_KEY][slot] - m.key_level) > 1e-4f ||
+             std::fabs(ui.hist[SERIES_GR][slot] - gain_reduction_db(m.gain)) > 0.01f ||
+             std::fabs(ui.hist[SERIES_SOURCE][slot] - m.source_level) > 1e-4f ||
+             std::fabs(ui.hist[SERIES_OUT][slot] - m.out_level) > 1e-4f;
+  }
+  EXPECT_EQ(wrong, 0) << "of the newest " << newest << " samples";
+  auto at = [&](double x, double y) {
+    return image_pixel(ui.img_surface, static_cast<int>(std::floor(x * SCALE)),
+                       static_cast<int>(std::floor(y * SCALE)));
+  };
+  const double key_end = PLOT_X + PLOT_W * 0.8;           // 617
+  const double gr_end  = PLOT_X + PLOT_W * 15.0 / GR_MAX; // 269
+  const double gr_y    = GR_BAR_Y + GR_BAR_H / 2;
+  EXPECT_TRUE(pixel_is(at(60, KEY_BAR_Y + 9), ducking ? COL_KEY : COL_WELL)) << "KEY bar start";
+  EXPECT_TRUE(pixel_is(at(key_end - 3, KEY_BAR_Y + 9), ducking ? COL_KEY : COL_WELL));
+  EXPECT_TRUE(pixel_is(at(key_end + 3, KEY_BAR_Y + 9), COL_WELL)) << "beyond the key's level";
+  EXPECT_TRUE(pixel_is(at(60, gr_y), ducking ? COL_GR : COL_WELL)) << "GR bar start";
+  EXPECT_TRUE(pixel_is(at(gr_end - 8, gr_y), ducking ? COL_GR : COL_WELL)) << "GR near 15 dB";
+  EXPECT_TRUE(pixel_is(at(gr_end + 8, gr_y), COL_WELL)) << "GR beyond 15 dB";
+  pthread_mutex_unlock(&ui.lock);
+}
+
+} // namespace
+
+TEST(InstanceMeters, EachUiShowsItsOwnInstance)
+{
+  REQUIRE_PRIVATE_SHM(); // before anything starts a thread or writes the file
+  unsetenv("KELVORANDE_UI_SCALE");
+  TwoDuckers session(true);
+  ASSERT_NE(session.ui_a->handle(), nullptr);
+  ASSERT_NE(session.ui_b->handle(), nullptr);
+  for (int i = 0; i < ROUNDS; ++i) {
+    session.round();
+  }
+  ASSERT_NEAR(session.a.control(13), std::pow(10.0f, -15.0f / 20.0f), 1e-4f) << "A ducks";
+  ASSERT_EQ(session.b.control(13), 1.0f) << "B does not";
+  expect_shows(*session.ui_a, session.a, "UI A");
+  expect_shows(*session.ui_b, session.b, "UI B");
+}
+
+// Without the features the file is the only feed: the instance that ran last is on both.
+TEST(InstanceMeters, WithoutAccessBothUisReadTheFile)
+{
+  REQUIRE_PRIVATE_SHM();
+  unsetenv("KELVORANDE_UI_SCALE");
+  TwoDuckers session(false);
+  ASSERT_NE(session.ui_a->handle(), nullptr);
+  ASSERT_NE(session.ui_b->handle(), nullptr);
+  for (int i = 0; i < ROUNDS; ++i) {
+    session.round();
+  }
+  // Each UI's last cycle began after B's last run, so its newest sample and frame are B's;
+  // its thread may have read A's meters in between runs before.
+  expect_shows(*session.ui_a, session.b, "UI A", 1);
+  expect_shows(*session.ui_b, session.b, "UI B", 1);
+}
