@@ -1,5 +1,5 @@
-// Real pointer input through the XTest extension, addressed in a window's own pixels: the X
-// server moves the pointer and delivers the events exactly as it would for a mouse.
+// Real pointer and key input through the XTest extension, addressed in a window's own pixels: the
+// X server moves the pointer and delivers the events exactly as it would for a mouse and keyboard.
 #pragma once
 
 #include <X11/Xlib.h>

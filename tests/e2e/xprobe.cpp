@@ -1,6 +1,7 @@
-// A small X client for the end-to-end test: finds the UI inside a host's window, gives it real
-// pointer input, reads its pixels and closes the host's window the way a window manager does.
-// Positions are in the UI's logical units; SCALE is its device pixels per logical unit.
+// A small X client for the end-to-end tests: finds the UI inside a host's windows, gives it real
+// pointer and key input, reads its pixels and closes the host's window the way a window manager
+// does. Positions are in the UI's logical units; SCALE is its device pixels per logical unit (1
+// addresses a host's own window in its pixels), except for key's PX PY, always in pixels.
 
 #include "x_pixels.hpp"
 #include "x_pointer.hpp"
