@@ -1,12 +1,22 @@
 #!/bin/sh
 # SPDX-License-Identifier: ISC
 # Installs the Debian 12 packages that building, running and testing need. Idempotent: it asks
-# apt only when something is missing.
+# apt only when something is missing. --test-hosts adds the LV2 hosts that only the end-to-end
+# tests run (Ardour), which the preview does not need.
 set -eu
 packages="build-essential cmake pkg-config clang clang-format binutils util-linux mount
   libx11-dev libx11-xcb-dev libxcb1-dev libcairo2-dev lv2-dev libxtst-dev libxdamage-dev
   libgtest-dev libbenchmark-dev xvfb fonts-dejavu-core lilv-utils sordi
   jalv jackd2 libclang-rt-14-dev llvm liblilv-dev"
+for arg in "$@"; do
+  case "$arg" in
+    --test-hosts) packages="$packages ardour" ;;
+    *)
+      echo "usage: $0 [--test-hosts]" >&2
+      exit 2
+      ;;
+  esac
+done
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -23,7 +23,7 @@ for p in $phases; do
     *) echo "unknown phase '$p' (phases: $all)" >&2 && exit 2 ;;
   esac
 done
-./tools/install-deps.sh
+./tools/install-deps.sh --test-hosts
 jobs=${KELVORANDE_JOBS:-$(nproc)}
 started=$(date +%s)
 phase() {

@@ -56,6 +56,29 @@ std::optional<Rgb8> read_pixel(Display* dpy, Window win, PixelPoint p)
   return rgb;
 }
 
+std::optional<ColumnSpan> find_in_row(Display* dpy, Window win, int y, int x0, int x1, Rgb8 wanted,
+                                      int tolerance)
+{
+  if (x1 < x0) {
+    return std::nullopt;
+  }
+  XImage* image = grab(dpy, win, x0, y, static_cast<unsigned>(x1 - x0 + 1), 1);
+  if (image == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<ColumnSpan> span;
+  for (int x = 0; x <= x1 - x0; ++x) {
+    if (near(decode(image, XGetPixel(image, x, 0)), wanted, tolerance)) {
+      if (!span) {
+        span = ColumnSpan{ x0 + x, x0 + x };
+      }
+      span->last = x0 + x;
+    }
+  }
+  XDestroyImage(image);
+  return span;
+}
+
 bool write_ppm(Display* dpy, Window win, const std::string& path)
 {
   XWindowAttributes attrs;

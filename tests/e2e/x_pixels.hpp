@@ -26,6 +26,15 @@ bool near(Rgb8 a, Rgb8 b, int tolerance);
 // The pixel at p of a viewable TrueColor window, whatever its visual's channel masks.
 std::optional<Rgb8> read_pixel(Display* dpy, Window win, PixelPoint p);
 
+// The first and last column between x0 and x1 (inclusive, device pixels) of row y whose pixel is
+// within tolerance of wanted; none when no pixel of the row matches.
+struct ColumnSpan {
+  int first;
+  int last;
+};
+std::optional<ColumnSpan> find_in_row(Display* dpy, Window win, int y, int x0, int x1, Rgb8 wanted,
+                                      int tolerance);
+
 // Writes the window's content as a binary PPM.
 bool write_ppm(Display* dpy, Window win, const std::string& path);
 

@@ -43,13 +43,15 @@ bool have_xtest(Display* dpy)
   return XTestQueryExtension(dpy, &event_base, &error_base, &major, &minor) != 0;
 }
 
-bool click(Display* dpy, Window win, PixelPoint p)
+bool click(Display* dpy, Window win, PixelPoint p, int times)
 {
   if (!move_to(dpy, win, p)) {
     return false;
   }
-  button(dpy, true);
-  button(dpy, false);
+  for (int i = 0; i < times; ++i) {
+    button(dpy, true);
+    button(dpy, false);
+  }
   return true;
 }
 
@@ -68,6 +70,30 @@ bool drag(Display* dpy, Window win, PixelPoint from, PixelPoint to, int steps)
     }
   }
   button(dpy, false);
+  return true;
+}
+
+bool press_keys(Display* dpy, Window win, PixelPoint p, const std::vector<KeySym>& keys)
+{
+  std::vector<KeyCode> codes;
+  for (const KeySym sym : keys) {
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    if (code == 0) {
+      return false;
+    }
+    codes.push_back(code);
+  }
+  if (!move_to(dpy, win, p)) {
+    return false;
+  }
+  for (const KeyCode code : codes) {
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    settle(dpy);
+  }
+  for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
+    XTestFakeKeyEvent(dpy, *it, False, CurrentTime);
+    settle(dpy);
+  }
   return true;
 }
 

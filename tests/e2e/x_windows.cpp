@@ -103,4 +103,23 @@ std::optional<Window> top_level_ancestor(Display* dpy, Window win)
   return std::nullopt;
 }
 
+std::string window_title(Display* dpy, Window win)
+{
+  char*       name = nullptr;
+  std::string out;
+  if (XFetchName(dpy, win, &name) != 0 && name != nullptr) {
+    out = name;
+  }
+  if (name != nullptr) {
+    XFree(name);
+  }
+  return out;
+}
+
+bool window_exists(Display* dpy, Window win)
+{
+  XWindowAttributes attrs;
+  return XGetWindowAttributes(dpy, win, &attrs) != 0;
+}
+
 } // namespace kelvorande::e2e

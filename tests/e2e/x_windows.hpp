@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kelvorande::e2e {
@@ -18,5 +19,11 @@ std::optional<Window> embedded_window_of_size(Display* dpy, Window top, int widt
 
 // The child of the root window that contains win (win itself when it is one).
 std::optional<Window> top_level_ancestor(Display* dpy, Window win);
+
+// The window's title (WM_NAME), empty when it has none.
+std::string window_title(Display* dpy, Window win);
+
+// Whether win still exists on the server (mapped or not).
+bool window_exists(Display* dpy, Window win);
 
 } // namespace kelvorande::e2e

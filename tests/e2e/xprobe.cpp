@@ -1,6 +1,7 @@
-// A small X client for the end-to-end test: finds the UI inside a host's window, gives it real
-// pointer input, reads its pixels and closes the host's window the way a window manager does.
-// Positions are in the UI's logical units; SCALE is its device pixels per logical unit.
+// A small X client for the end-to-end tests: finds the UI inside a host's windows, gives it real
+// pointer and key input, reads its pixels and closes the host's window the way a window manager
+// does. Positions are in the UI's logical units; SCALE is its device pixels per logical unit (1
+// addresses a host's own window in its pixels), except for key's PX PY, always in pixels.
 
 #include "x_pixels.hpp"
 #include "x_pointer.hpp"
@@ -18,6 +19,7 @@
 #include <poll.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -31,7 +33,14 @@ constexpr int EXIT_USAGE = 2; // bad arguments or no X server
 constexpr int COLOUR_TOLERANCE = 6;
 
 const char* const USAGE = "usage: xprobe find PID WIDTH HEIGHT SECONDS\n"
-                          "       xprobe click WIN SCALE X Y\n"
+                          "       xprobe find-all PID WIDTH HEIGHT COUNT SECONDS\n"
+                          "       xprobe embedded WIN\n"
+                          "       xprobe gone WIN SECONDS\n"
+                          "       xprobe hold WIN SCALE X Y R G B SECONDS\n"
+                          "       xprobe top PID TITLE-PART SECONDS\n"
+                          "       xprobe key WIN PX PY KEYSYM...\n"
+                          "       xprobe row WIN SCALE X0 X1 Y R G B\n"
+                          "       xprobe click WIN SCALE X Y [TIMES]\n"
                           "       xprobe drag WIN SCALE X0 Y0 X1 Y1 STEPS\n"
                           "       xprobe expect WIN SCALE X Y R G B SECONDS\n"
                           "       xprobe shot WIN FILE.ppm\n"
@@ -104,6 +113,168 @@ int find(Display* dpy, char** args)
   std::fprintf(stderr, "xprobe: no viewable %dx%d window inside a window of pid %ld\n", width,
                height, pid);
   return EXIT_CHECK;
+}
+
+// Every top-level window of pid that holds an embedded window of the size, one line each: the
+// embedded window and the top-level's title. Waits until count of them are there.
+int find_all(Display* dpy, char** args)
+{
+  const long   pid    = std::lround(number(args[0]));
+  const int    width  = static_cast<int>(number(args[1]));
+  const int    height = static_cast<int>(number(args[2]));
+  const size_t count  = static_cast<size_t>(number(args[3]));
+  const auto   until  = deadline(args[4]);
+  std::string  found;
+  size_t       n = 0;
+  do {
+    found.clear();
+    n = 0;
+    for (const Window top : top_levels_of_pid(dpy, pid)) {
+      if (auto ui = embedded_window_of_size(dpy, top, width, height)) {
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", *ui);
+        found += std::string(id) + "\t" + window_title(dpy, top) + "\n";
+        ++n;
+      }
+    }
+    if (n >= count) {
+      std::fputs(found.c_str(), stdout);
+      return EXIT_SUCCESS;
+    }
+    pause_a_little();
+  } while (Clock::now() < until);
+  std::fprintf(stderr, "xprobe: %zu of %zu viewable %dx%d windows inside windows of pid %ld\n", n,
+               count, width, height, pid);
+  return EXIT_CHECK;
+}
+
+// Whether win is a child window inside some top-level, not a top-level of its own.
+int embedded(Display* dpy, Window win)
+{
+  Window       root = 0, parent = 0;
+  Window*      kids = nullptr;
+  unsigned int n    = 0;
+  if (XQueryTree(dpy, win, &root, &parent, &kids, &n) == 0) {
+    std::fprintf(stderr, "xprobe: window 0x%lx is not there\n", win);
+    return EXIT_CHECK;
+  }
+  if (kids != nullptr) {
+    XFree(kids);
+  }
+  const auto top = top_level_ancestor(dpy, win);
+  if (parent == root || !top || *top == win) {
+    std::fprintf(stderr, "xprobe: window 0x%lx is a top-level window\n", win);
+    return EXIT_CHECK;
+  }
+  // Where the window lies in its top-level, and whether the top-level shows all of it.
+  XWindowAttributes ui{}, host{};
+  int               x = 0, y = 0;
+  Window            child = 0;
+  if (XGetWindowAttributes(dpy, win, &ui) == 0 || XGetWindowAttributes(dpy, *top, &host) == 0 ||
+      XTranslateCoordinates(dpy, win, *top, 0, 0, &x, &y, &child) == 0) {
+    return EXIT_CHECK;
+  }
+  std::printf("parent 0x%lx, top-level 0x%lx \"%s\" %dx%d+%d+%d, window %dx%d at %d,%d in it\n",
+              parent, *top, window_title(dpy, *top).c_str(), host.width, host.height, host.x,
+              host.y, ui.width, ui.height, x, y);
+  const bool inside =
+    x >= 0 && y >= 0 && x + ui.width <= host.width && y + ui.height <= host.height;
+  if (!inside) {
+    std::fprintf(stderr, "xprobe: the top-level shows only part of window 0x%lx\n", win);
+  }
+  return inside ? EXIT_SUCCESS : EXIT_CHECK;
+}
+
+// The colour stays at the pixel for the whole time, looked at every 50 ms: a meter that another
+// source keeps overwriting shows up as a flicker here.
+int hold(Display* dpy, char** args)
+{
+  const Window     win    = window_id(args[0]);
+  const PixelPoint p      = device(number(args[1]), args[2], args[3]);
+  const Rgb8       wanted = to_rgb8(number(args[4]), number(args[5]), number(args[6]));
+  const auto       until  = deadline(args[7]);
+  int              looks  = 0;
+  do {
+    const auto seen = read_pixel(dpy, win, p);
+    ++looks;
+    if (!seen || !near(*seen, wanted, COLOUR_TOLERANCE)) {
+      const std::string got = seen ? std::to_string(seen->r) + "," + std::to_string(seen->g) + "," +
+                                       std::to_string(seen->b)
+                                   : "unreadable";
+      std::fprintf(stderr, "xprobe: at look %d pixel (%d, %d) is %s, wanted %d,%d,%d\n", looks, p.x,
+                   p.y, got.c_str(), wanted.r, wanted.g, wanted.b);
+      return EXIT_CHECK;
+    }
+    pause_a_little();
+  } while (Clock::now() < until);
+  return EXIT_SUCCESS;
+}
+
+// The first viewable top-level window of pid whose title contains the text.
+int top(Display* dpy, char** args)
+{
+  const long        pid   = std::lround(number(args[0]));
+  const std::string part  = args[1];
+  const auto        until = deadline(args[2]);
+  do {
+    for (const Window w : top_levels_of_pid(dpy, pid)) {
+      if (window_title(dpy, w).find(part) != std::string::npos) {
+        std::printf("0x%lx\n", w);
+        return EXIT_SUCCESS;
+      }
+    }
+    pause_a_little();
+  } while (Clock::now() < until);
+  std::fprintf(stderr, "xprobe: no top-level of pid %ld has \"%s\" in its title\n", pid,
+               part.c_str());
+  return EXIT_CHECK;
+}
+
+int gone(Display* dpy, char** args)
+{
+  const Window win   = window_id(args[0]);
+  const auto   until = deadline(args[1]);
+  do {
+    if (!window_exists(dpy, win)) {
+      return EXIT_SUCCESS;
+    }
+    pause_a_little();
+  } while (Clock::now() < until);
+  std::fprintf(stderr, "xprobe: window 0x%lx still exists\n", win);
+  return EXIT_CHECK;
+}
+
+int keys(Display* dpy, int argc, char** args)
+{
+  std::vector<KeySym> syms;
+  for (int i = 3; i < argc; ++i) {
+    const KeySym sym = XStringToKeysym(args[i]);
+    if (sym == NoSymbol) {
+      std::fprintf(stderr, "xprobe: no such key: %s\n", args[i]);
+      return EXIT_USAGE;
+    }
+    syms.push_back(sym);
+  }
+  const PixelPoint p{ static_cast<int>(number(args[1])), static_cast<int>(number(args[2])) };
+  return press_keys(dpy, window_id(args[0]), p, syms) ? EXIT_SUCCESS : EXIT_CHECK;
+}
+
+// The first and last logical x between X0 and X1 on row Y where the window shows the colour.
+int row(Display* dpy, char** args)
+{
+  const Window     win    = window_id(args[0]);
+  const double     scale  = number(args[1]);
+  const PixelPoint left   = device(scale, args[2], args[4]);
+  const PixelPoint right  = device(scale, args[3], args[4]);
+  const Rgb8       wanted = to_rgb8(number(args[5]), number(args[6]), number(args[7]));
+  const auto       span = find_in_row(dpy, win, left.y, left.x, right.x, wanted, COLOUR_TOLERANCE);
+  if (!span) {
+    std::fprintf(stderr, "xprobe: no pixel of %d,%d,%d on row %d\n", wanted.r, wanted.g, wanted.b,
+                 left.y);
+    return EXIT_CHECK;
+  }
+  std::printf("%.1f %.1f\n", span->first / scale, span->last / scale);
+  return EXIT_SUCCESS;
 }
 
 int expect(Display* dpy, char** args)
@@ -226,13 +397,40 @@ int run(Display* dpy, const std::string& cmd, int argc, char** args)
   if (cmd == "find" && argc == 4) {
     return find(dpy, args);
   }
-  if (cmd == "click" && argc == 4) {
+  if (cmd == "find-all" && argc == 5) {
+    return find_all(dpy, args);
+  }
+  if (cmd == "embedded" && argc == 1) {
+    return embedded(dpy, window_id(args[0]));
+  }
+  if (cmd == "hold" && argc == 8) {
+    return hold(dpy, args);
+  }
+  if (cmd == "top" && argc == 3) {
+    return top(dpy, args);
+  }
+  if (cmd == "gone" && argc == 2) {
+    return gone(dpy, args);
+  }
+  if (cmd == "key" && argc >= 4) {
     if (!have_xtest(dpy)) {
       std::fputs("xprobe: the X server has no XTest\n", stderr);
       return EXIT_USAGE;
     }
-    const Window win = window_id(args[0]);
-    return click(dpy, win, device(number(args[1]), args[2], args[3])) ? EXIT_SUCCESS : EXIT_CHECK;
+    return keys(dpy, argc, args);
+  }
+  if (cmd == "row" && argc == 8) {
+    return row(dpy, args);
+  }
+  if (cmd == "click" && (argc == 4 || argc == 5)) {
+    if (!have_xtest(dpy)) {
+      std::fputs("xprobe: the X server has no XTest\n", stderr);
+      return EXIT_USAGE;
+    }
+    const Window win   = window_id(args[0]);
+    const int    times = argc == 5 ? static_cast<int>(number(args[4])) : 1;
+    return click(dpy, win, device(number(args[1]), args[2], args[3]), times) ? EXIT_SUCCESS
+                                                                             : EXIT_CHECK;
   }
   if (cmd == "drag" && argc == 7) {
     if (!have_xtest(dpy)) {

@@ -1,0 +1,503 @@
+#!/bin/bash
+# The installed bundle in Ardour 7, the way a user meets it: a session with two stereo buses, the
+# ducker on each, the Dummy backend's sine on the "Keyed" bus's side-chain input and nothing on
+# the "Plain" one, and both plug-in windows open with our own UI (Ardour reopens them at start-up
+# because the session lists them as visible). Ardour embeds the UI through suil's X11-in-GTK2
+# wrapper. Real pointer and key events (XTest) and the windows' real pixels check that:
+#   - each UI is embedded in its plug-in window at the size the scale gives (Ardour passes
+#     ui:scaleFactor 1.0, so scale 2: 1800 x 920), the effect ducks under the key and the GR bar
+#     and the graph show it, and the graph scrolls;
+#   - each UI shows its own instance's meters, the keyed one ducking, the plain one not;
+#   - a KeyPass click and a Threshold knob drag reach Ardour's controls with the values the drag
+#     gives (read back from the session file that Ardour saves on Ctrl+S);
+#   - closing the plug-in window frees the UI and Ardour lives on, reopening it from the mixer
+#     strip shows the current settings, and Ardour quits on Ctrl+Q with status 0 and without an X
+#     error, a crash or a failed UI in its output;
+#   - started again at a GUI scale of 150 %, Ardour passes ui:scaleFactor 1.5 and the window takes
+#     the size that scale gives once fitted to the screen.
+#
+# Runs in a mount namespace of its own with a private /dev/shm, a private HOME and configuration
+# (no first-start wizard, the Dummy backend started at once) and its own Xvfb. Everything it
+# starts it stops by PID. Exit 0: passed; 1: failed; 77: cannot run here (skipped).
+set -u
+
+usage() {
+  echo "usage: $0 --build-dir DIR --cmake CMAKE --lv2-dir LV2_INSTALL_DIR --probe XPROBE" \
+    "[--artifacts DIR] [--sanitized SANITIZERS]" >&2
+  exit 2
+}
+
+build_dir="" cmake="" lv2_dir="" probe="" artifacts="" sanitized=""
+args=("$@")
+while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
+  case "$1" in
+    --build-dir) build_dir=$2 ;;
+    --cmake) cmake=$2 ;;
+    --lv2-dir) lv2_dir=$2 ;;
+    --probe) probe=$2 ;;
+    --artifacts) artifacts=$2 ;;
+    --sanitized) sanitized=$2 ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+if [ -z "$build_dir" ] || [ -z "$cmake" ] || [ -z "$lv2_dir" ] || [ -z "$probe" ]; then
+  usage
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+[ -z "$sanitized" ] ||
+  skip "a build with sanitizers ($sanitized): Ardour cannot load its modules uninstrumented"
+
+for tool in ardour ardour7-lua Xvfb unshare mount setpriv timeout; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    skip "$tool is not installed (Debian packages: ardour xvfb util-linux mount coreutils)"
+done
+
+# Into a private mount namespace first: as root directly, else as a mapped root in a user
+# namespace. The script runs again inside it.
+if [ -z "${KELVORANDE_E2E_IN_NAMESPACE:-}" ]; then
+  export KELVORANDE_E2E_IN_NAMESPACE=1
+  if unshare --mount --propagation private true 2>/dev/null; then
+    exec unshare --mount --propagation private "$0" "${args[@]}"
+  elif unshare --user --map-root-user --mount --propagation private true 2>/dev/null; then
+    exec unshare --user --map-root-user --mount --propagation private "$0" "${args[@]}"
+  fi
+  skip "no mount namespace can be made here (needs root or unprivileged user namespaces)"
+fi
+mount -t tmpfs -o mode=1777 tmpfs /dev/shm 2>/dev/null ||
+  skip "cannot mount a private /dev/shm"
+
+# ---- bookkeeping: started processes, checks, clean-up ------------------------------------------
+
+# The UI's palette, as the checks read it back.
+COL_GR="0.85 0.32 0.32"
+COL_KEY="0.3 0.79 0.94"
+COL_WELL="0.1 0.1 0.12"
+COL_KEYPASS_ON="0.2 0.55 0.26"
+COL_THRESHOLD="0.88 0.56 0.2"
+COL_GRID="0.2 0.2 0.235"
+# The GR area: COL_GR at alpha 0.45 over the plot's COL_PANEL (0.15, 0.15, 0.175).
+COL_GR_AREA="0.465 0.2265 0.24025"
+# Ardour passes ui:scaleFactor 1.0; the UI's scale is twice the host's factor: 1800 x 920.
+SCALE=2
+UI_WIDTH=1800
+UI_HEIGHT=920
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelvorande-ardour.XXXXXX") || skip "no temporary directory"
+pids=()
+passed=0
+failed=0
+keyed_win=""
+plain_win=""
+ardour_pid=""
+ardour_log=""
+main_win=""
+
+start() { # start LOG CMD...: in the background, ended with us even if we are killed
+  local log=$1
+  shift
+  setpriv --pdeathsig TERM "$@" </dev/null >"$log" 2>&1 &
+  pids+=("$!")
+}
+
+stop_all() {
+  local i pid n
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid=${pids[i]}
+    kill -TERM "$pid" 2>/dev/null || continue
+    for ((n = 0; n < 50; n++)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  pids=()
+}
+
+keep_artifacts() {
+  [ -n "$artifacts" ] || return 0
+  rm -rf "$artifacts"
+  mkdir -p "$artifacts"
+  cp "$tmp"/*.log "$artifacts"/ 2>/dev/null
+  cp "$tmp/session/e2e.ardour" "$artifacts"/ 2>/dev/null
+  if [ -n "${DISPLAY:-}" ]; then
+    [ -z "$keyed_win" ] || timeout 10 "$probe" shot "$keyed_win" "$artifacts/keyed.ppm" 2>/dev/null
+    [ -z "$plain_win" ] || timeout 10 "$probe" shot "$plain_win" "$artifacts/plain.ppm" 2>/dev/null
+  fi
+  echo "artefacts (logs, the session file, the UI windows as PPM): $artifacts"
+}
+
+on_exit() {
+  local rc=$?
+  if [ "$failed" -ne 0 ]; then
+    keep_artifacts
+    echo "--- Ardour's output (tail) ---"
+    tail -n 30 "${ardour_log:-$tmp/ardour.log}" 2>/dev/null
+  fi
+  stop_all
+  rm -rf "$tmp"
+  exit "$rc"
+}
+trap on_exit EXIT
+trap 'exit 1' INT TERM HUP
+
+ok() {
+  passed=$((passed + 1))
+  echo "ok - $*"
+}
+
+fail() {
+  failed=1
+  echo "FAIL: $*"
+  exit 1
+}
+
+# wait_for SECONDS CMD...: polls CMD every 0.1 s until it succeeds or the time is up.
+wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+ardour_alive() { kill -0 "$ardour_pid" 2>/dev/null; }
+
+# GTK on our Xvfb even where a Wayland session is around; no accessibility bus to look for; -n:
+# no splash screen.
+start_ardour() { # start_ardour LOG
+  ardour_log=$1
+  env -u WAYLAND_DISPLAY GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
+    setpriv --pdeathsig TERM ardour -n "$session_file" </dev/null >"$ardour_log" 2>&1 &
+  ardour_pid=$!
+  pids+=("$ardour_pid")
+  main_win=$("$probe" top "$ardour_pid" "e2e - Ardour" 40) || fail "Ardour's main window is not there"
+}
+
+# Ctrl+Q with the session saved: Ardour quits at once, with status 0, and its output tells of no
+# X error, crash or failed UI.
+quit_ardour() {
+  local rc
+  "$probe" key "$main_win" 20 150 Control_L q || fail "Ctrl+Q to Ardour's main window"
+  ardour_gone() { ! ardour_alive; }
+  wait_for 20 ardour_gone || fail "Ardour still runs 20 s after Ctrl+Q"
+  wait "$ardour_pid"
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "Ardour exited with status $rc"
+  if grep -Ein 'X Error|Bad(Window|Match|Drawable|Pixmap|Value|Access|Alloc|Atom|GC)|Gdk-(CRITICAL|WARNING)|Gtk-CRITICAL|segmentation|SIGSEGV|crash|abort|suil|(fail|unable|cannot|could not).*(UI|GUI|instantiate)' \
+    "$ardour_log" >"$tmp/errors.log"; then
+    fail "Ardour's output reports errors: $(head -n 5 "$tmp/errors.log")"
+  fi
+  ok "Ardour quit on Ctrl+Q with status 0, no X error, crash or failed UI in its output"
+}
+
+# find_uis WIDTH HEIGHT SECONDS: waits until both plug-in windows, titled after their buses, hold
+# a UI window of that size; sets keyed_win and plain_win. A window gets its title around the
+# time it is mapped, so a look may find it untitled.
+find_uis() {
+  local end=$((SECONDS + $3))
+  while :; do
+    found=$("$probe" find-all "$ardour_pid" "$1" "$2" 2 1 2>&1)
+    keyed_win=$(awk -F '\t' '$2 ~ /^Keyed:/ { print $1 }' <<<"$found")
+    plain_win=$(awk -F '\t' '$2 ~ /^Plain:/ { print $1 }' <<<"$found")
+    [ -z "$keyed_win" ] || [ -z "$plain_win" ] || return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    ardour_alive || return 1
+  done
+}
+
+# embedded_whole WIN: waits up to 10 s until the UI window lies wholly inside its top-level, the
+# host having sized its window to the UI's; sets where to the probe's account of it.
+embedded_whole() {
+  local end=$((SECONDS + 10))
+  until where=$("$probe" embedded "$1" 2>&1); do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# ---- the windows' pixels ----------------------------------------------------------------------
+
+expect_pixel() { # expect_pixel WIN X Y "R G B" WHAT  (logical units; waits up to 5 s)
+  local why
+  # shellcheck disable=SC2086 # the colour is three words on purpose
+  if why=$("$probe" expect "$1" "$SCALE" "$2" "$3" $4 5 2>&1); then
+    ok "$5"
+  else
+    fail "$5: $why"
+  fi
+}
+
+hold_pixel() { # hold_pixel WIN X Y "R G B" SECONDS: the pixel keeps the colour all the time
+  # shellcheck disable=SC2086 # the colour is three words on purpose
+  "$probe" hold "$1" "$SCALE" "$2" "$3" $4 "$5" 2>&1
+}
+
+# The last logical x of the GR area on a row of the plot a few dB up the gain-reduction scale.
+gr_area_end() {
+  # shellcheck disable=SC2086 # the colour is three words on purpose
+  "$probe" row "$1" "$SCALE" 46 760 330 $COL_GR_AREA 2>/dev/null | awk '{ print $2 }'
+}
+
+# ---- the session file -------------------------------------------------------------------------
+
+session_file="$tmp/session/e2e.ardour"
+
+# control_value PROCESSOR-ID SYMBOL: the value that the saved session holds for the control.
+control_value() {
+  awk -v id="$1" -v sym="$2" '
+    index($0, "<Processor id=\"" id "\"") { inside = 1 }
+    inside && /<Controllable / && index($0, "symbol=\"" sym "\"") {
+      match($0, / value="[^"]*"/)
+      print substr($0, RSTART + 8, RLENGTH - 9)
+      exit
+    }' "$session_file"
+}
+
+expect_control() { # expect_control PROCESSOR-ID SYMBOL WANTED TOLERANCE WHAT
+  local v
+  v=$(control_value "$1" "$2")
+  if [ -n "$v" ] && awk -v v="$v" -v w="$3" -v t="$4" \
+    'BEGIN { d = v - w; exit !(d <= t && -d <= t) }'; then
+    ok "$5 ($2 = $v)"
+  else
+    fail "$5: the saved session has $2 = '${v}', wanted $3"
+  fi
+}
+
+# Ctrl+S in Ardour's main window, then waits for the session file to be written anew: Ardour
+# writes a temporary file and renames it over the old one, so the old one is marked first.
+save_session() {
+  touch -d '2000-01-01 00:00:00' "$session_file" || fail "cannot mark the session file"
+  marked=$(stat -c %Y "$session_file")
+  "$probe" key "$main_win" 20 150 Control_L s || fail "Ctrl+S to Ardour's main window"
+  saved() { [ "$(stat -c %Y "$session_file" 2>/dev/null)" -gt "$marked" ]; }
+  wait_for 10 saved || fail "Ardour did not save the session on Ctrl+S"
+}
+
+# ---- the bundle, the configuration, the session -----------------------------------------------
+
+# Into a temporary prefix; an absolute LV2_INSTALL_DIR (a user's ~/.lv2, say) lands under DESTDIR.
+case "$lv2_dir" in
+  /*)
+    lv2_path="$tmp/destdir$lv2_dir"
+    DESTDIR="$tmp/destdir" "$cmake" --install "$build_dir" --prefix /usr/local >"$tmp/install.log" 2>&1
+    ;;
+  *)
+    lv2_path="$tmp/prefix/$lv2_dir"
+    "$cmake" --install "$build_dir" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1
+    ;;
+esac || fail "cmake --install of the build tree: $(tail -n 5 "$tmp/install.log")"
+[ -f "$lv2_path/kelvorande.lv2/manifest.ttl" ] || fail "the install has no $lv2_path/kelvorande.lv2"
+ok "bundle installed into a temporary prefix"
+
+# A private home: Ardour's marker of an earlier start (no first-start wizard), the Dummy backend
+# shown, and its engine state as the audio set-up dialog saves it, so the engine starts at once.
+export HOME="$tmp/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -p "$XDG_CONFIG_HOME/ardour7" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+touch "$XDG_CONFIG_HOME/ardour7/.a7"
+cat >"$XDG_CONFIG_HOME/ardour7/config" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="" device="Sine Wave" input-device="" output-device=""
+               sample-rate="48000" buffer-size="256" n-periods="2" input-latency="0"
+               output-latency="0" input-channels="0" output-channels="0" active="1"
+               use-buffered-io="0" midi-option="" lru="1700000000">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+EOF
+export LV2_PATH="$lv2_path"
+unset KELVORANDE_UI_SCALE
+
+KELVORANDE_SESSION_DIR="$tmp/session" timeout 60 ardour7-lua "$here/ardour_session.lua" \
+  </dev/null >"$tmp/lua.log" 2>&1 ||
+  fail "Ardour's Lua session tool could not make the session: $(grep -v '^$' "$tmp/lua.log" | tail -n 5)"
+read -r _ _ keyed_route keyed_proc < <(grep '^ids Keyed ' "$tmp/lua.log")
+read -r _ _ plain_route plain_proc < <(grep '^ids Plain ' "$tmp/lua.log")
+[ -n "${keyed_proc:-}" ] && [ -n "${plain_proc:-}" ] && [ -f "$session_file" ] ||
+  fail "the Lua session tool printed no ids: $(tail -n 5 "$tmp/lua.log")"
+
+# Both plug-in windows listed as open with the plug-in's own UI, as Ardour saves them when a user
+# leaves them open: side by side on the wide screen, so that neither hides the other's pixels,
+# and below the top of Ardour's main window, where the key presses go.
+ui_windows="  <Extra>
+    <UI>
+      <Window name=\"P-$keyed_route-$keyed_proc\" visible=\"1\" x-off=\"0\" y-off=\"240\" custom-ui=\"1\"/>
+      <Window name=\"P-$plain_route-$plain_proc\" visible=\"1\" x-off=\"1920\" y-off=\"240\" custom-ui=\"1\"/>
+    </UI>
+  </Extra>"
+awk -v extra="$ui_windows" '/^<\/Session>/ { print extra } { print }' "$session_file" \
+  >"$tmp/session.new" && mv "$tmp/session.new" "$session_file" ||
+  fail "cannot list the plug-in windows in the session file"
+ok "session made by Ardour's Lua tool (Keyed: route $keyed_route, ducker $keyed_proc; Plain: route $plain_route, ducker $plain_proc)"
+
+# ---- X and Ardour -----------------------------------------------------------------------------
+
+# Xvfb as it comes (GLX on), wide enough for both plug-in windows side by side.
+start "$tmp/xvfb.log" Xvfb -displayfd 3 -nolisten tcp -screen 0 3840x1200x24 3>"$tmp/display"
+display_ready() { [ "$(wc -l <"$tmp/display")" -ge 1 ]; }
+wait_for 15 display_ready || skip "Xvfb does not start here: $(tail -n 3 "$tmp/xvfb.log")"
+DISPLAY=":$(head -n 1 "$tmp/display")"
+export DISPLAY
+
+start_ardour "$tmp/ardour.log"
+
+find_uis "$UI_WIDTH" "$UI_HEIGHT" 40 ||
+  fail "no ${UI_WIDTH}x${UI_HEIGHT} UI windows in the Keyed and Plain plug-in windows: $found"
+ok "Ardour opened both plug-in windows with our UI (Keyed $keyed_win, Plain $plain_win)"
+
+# ---- embedded at the scale's size; the ducking on the bar and in the graph --------------------
+
+for w in "$keyed_win" "$plain_win"; do
+  embedded_whole "$w" || fail "UI window $w is not embedded whole: $where"
+  ok "UI window $w embedded, ${UI_WIDTH}x${UI_HEIGHT} (ui:scaleFactor 1.0, scale 2): $where"
+done
+echo "note - visuals: $("$probe" visuals "$keyed_win" 2>&1)"
+
+# The Dummy backend's sine (about -18 dBFS) is above the default threshold of -24 dB: the default
+# amount of 15 dB fills the GR bar up to x 46 + 15/48 * 714 = 269.
+expect_pixel "$keyed_win" 60 423 "$COL_GR" "Keyed: GR bar filled while the key ducks"
+expect_pixel "$keyed_win" 255 423 "$COL_GR" "Keyed: GR bar filled up to near 15 dB"
+expect_pixel "$keyed_win" 285 423 "$COL_WELL" "Keyed: GR bar empty beyond 15 dB"
+expect_pixel "$keyed_win" 60 375 "$COL_KEY" "Keyed: KEY bar shows the key"
+end=$(gr_area_end "$keyed_win")
+awk -v e="${end:-0}" 'BEGIN { exit !(e >= 755) }' ||
+  fail "Keyed: the graph's GR area should reach the newest sample at x 760, ends at '${end}'"
+ok "Keyed: the graph's GR area reaches the newest sample (x $end)"
+
+# ---- each UI shows its own instance's meters --------------------------------------------------
+
+# Both effects run in one process and both publish meters; each UI must keep showing its own,
+# look after look, for two seconds (a UI that showed the meter file every instance on the machine
+# shares would flicker between the two), and its graph with them.
+holds=("$keyed_win 60 423 COL_GR Keyed: the GR bar did not stay filled"
+  "$plain_win 60 423 COL_WELL Plain: the GR bar did not stay empty"
+  "$keyed_win 60 375 COL_KEY Keyed: the KEY bar did not stay lit"
+  "$plain_win 60 375 COL_WELL Plain: the KEY bar did not stay empty")
+hold_pids=()
+for i in "${!holds[@]}"; do
+  read -r w x y colour _ <<<"${holds[i]}"
+  hold_pixel "$w" "$x" "$y" "${!colour}" 2 >"$tmp/hold-$i.log" &
+  hold_pids+=("$!")
+  pids+=("$!")
+done
+for i in "${!holds[@]}"; do
+  read -r _ _ _ _ what <<<"${holds[i]}"
+  wait "${hold_pids[i]}" || fail "$what: $(cat "$tmp/hold-$i.log")"
+done
+ok "each UI keeps showing its own meters (Keyed ducking, Plain silent) for 2 s"
+end=$(gr_area_end "$plain_win")
+[ -z "$end" ] || fail "Plain: the graph shows a GR area (up to x $end) without a key"
+ok "Plain: the graph shows no GR area"
+
+# ---- KeyPass and the Threshold knob reach Ardour's controls -----------------------------------
+
+expect_pixel "$keyed_win" 810 205 "$COL_WELL" "Keyed: KeyPass drawn off"
+"$probe" click "$keyed_win" "$SCALE" 832 214 || fail "click on KeyPass"
+expect_pixel "$keyed_win" 810 205 "$COL_KEYPASS_ON" "Keyed: KeyPass drawn on after the click"
+
+# 20 logical units up from the knob's centre: -24 + 20 * 0.48 = -14.4 dB (in single precision
+# -14.4000006), above the key's -18 dBFS, so the ducking ends. Its line then lies at
+# y 16 + 14.4 / 72 * 336 = 83.2.
+"$probe" drag "$keyed_win" "$SCALE" 802 62 802 42 10 || fail "drag of the Threshold knob"
+expect_pixel "$keyed_win" 600 83 "$COL_THRESHOLD" "Keyed: threshold line drawn at -14.4 dB"
+expect_pixel "$keyed_win" 600 128 "$COL_GRID" "Keyed: threshold line gone from -24 dB"
+if "$probe" expect "$keyed_win" "$SCALE" 60 423 $COL_WELL 10 >/dev/null 2>&1; then
+  ok "Keyed: GR bar empty with the threshold above the key"
+else
+  fail "Keyed: the GR bar did not empty within 10 s of the threshold drag"
+fi
+
+# The graph scrolls: the end of the ducking moves left, sample by sample.
+end1=$(gr_area_end "$keyed_win")
+sleep 1
+end2=$(gr_area_end "$keyed_win")
+awk -v a="${end1:-0}" -v b="${end2:-0}" 'BEGIN { exit !(a > 0 && b > 0 && b <= a - 20) }' ||
+  fail "the graph does not scroll: the GR area ended at x '${end1}', a second later at '${end2}'"
+ok "the graph scrolls: the end of the ducking moved from x $end1 to $end2 in a second"
+
+save_session
+expect_control "$keyed_proc" keypass 1 0 "Keyed: Ardour's KeyPass control got the click"
+expect_control "$keyed_proc" threshold -14.4000006 0.00001 \
+  "Keyed: Ardour's Threshold control got the drag's value"
+expect_control "$plain_proc" threshold -24 0 "Plain: Threshold untouched"
+expect_control "$plain_proc" keypass 0 0 "Plain: KeyPass untouched"
+
+# ---- close the plug-in window, reopen it, quit ------------------------------------------------
+
+"$probe" close "$keyed_win" || fail "WM_DELETE_WINDOW to the Keyed plug-in window"
+"$probe" gone "$keyed_win" 10 >/dev/null 2>&1 ||
+  fail "the Keyed UI's window still exists 10 s after its plug-in window was closed"
+sleep 1
+ardour_alive || fail "Ardour ended when the plug-in window was closed"
+ok "closing the Keyed plug-in window freed its UI (window gone), Ardour runs on"
+keyed_win=""
+
+# Reopen from the mixer (Alt+M): a double click on the strip's first processor, the ducker, in
+# the first strip (Keyed). The place is Ardour 7.3's mixer layout on this screen.
+"$probe" key "$main_win" 20 150 Alt_L m || fail "Alt+M to Ardour's main window"
+# The entry's fill in Ardour's dark theme (a pre-fader plug-in): the mixer is up.
+"$probe" expect "$main_win" 1 360 213 0.42 0.196 0.196 10 >"$tmp/mixer.log" 2>&1 ||
+  fail "Ardour's mixer does not show the Keyed strip's ducker: $(cat "$tmp/mixer.log")"
+"$probe" click "$main_win" 1 360 214 2 || fail "double click on the Keyed strip's ducker"
+find_uis "$UI_WIDTH" "$UI_HEIGHT" 20 ||
+  fail "the Keyed UI did not come back after the double click in the mixer: $found"
+embedded_whole "$keyed_win" || fail "reopened UI window is not embedded whole: $where"
+ok "Keyed plug-in window reopened with a new UI ($keyed_win): $where"
+expect_pixel "$keyed_win" 810 205 "$COL_KEYPASS_ON" "reopened UI: KeyPass drawn on"
+expect_pixel "$keyed_win" 600 83 "$COL_THRESHOLD" "reopened UI: threshold line at -14.4 dB"
+# The other UI lives on after this one's cleanup and new start: it still takes a click and draws.
+"$probe" click "$plain_win" "$SCALE" 832 214 || fail "click on the Plain UI's KeyPass"
+expect_pixel "$plain_win" 810 205 "$COL_KEYPASS_ON" "Plain UI still runs: KeyPass drawn on after a click"
+
+save_session
+expect_control "$plain_proc" keypass 1 0 "Plain: Ardour's KeyPass control got the click"
+quit_ardour
+
+# ---- the window's size follows Ardour's scale factor ------------------------------------------
+
+# Ardour at a GUI scale of 150 % passes ui:scaleFactor 1.5: scale 3, a 2700 x 1380 window, too
+# tall for 90 % of the screen's 1200 lines, so the scale becomes min(3648 / 900, 1080 / 460) =
+# 2.3478 and the window 2113 x 1080. Ardour reopens both plug-in windows, which the session saved
+# on quitting lists as open.
+cat >"$XDG_CONFIG_HOME/ardour7/ui_config" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <UI>
+    <Option name="font-scale" value="153600"/>
+  </UI>
+</Ardour>
+EOF
+start_ardour "$tmp/ardour-scaled.log"
+find_uis 2113 1080 40 ||
+  fail "Ardour at 150 %: no 2113x1080 UI windows in the Keyed and Plain plug-in windows: $found"
+for w in "$keyed_win" "$plain_win"; do
+  embedded_whole "$w" || fail "Ardour at 150 %: UI window $w is not embedded whole: $where"
+  ok "Ardour at 150 %: UI window $w 2113x1080 (ui:scaleFactor 1.5, fitted to the screen): $where"
+done
+quit_ardour
+
+echo "e2e.ardour: $passed passed, 0 failed"
