@@ -49,8 +49,8 @@ for p in $phases; do
       cmake --build build -j"$jobs"
       ctest --no-tests=error --test-dir build --output-on-failure -j"$jobs"
       ;;
-    # The sanitizer passes leave out only the end-to-end test, whose host (jalv under jackd) is not
-    # instrumented and which the first pass has already run.
+    # The sanitizer passes leave out only the end-to-end tests, whose hosts (jalv under jackd,
+    # Ardour) are not instrumented and which the first pass has already run.
     asan)
       phase "AddressSanitizer + UndefinedBehaviorSanitizer"
       cmake -S . -B build-asan -DKELVORANDE_WERROR=ON -DKELVORANDE_SANITIZE=address,undefined
