@@ -2,6 +2,7 @@
 
 #include "render/paint.hpp"
 #include "render/raster.hpp"
+#include "render/rects.hpp"
 
 #include <cmath>
 

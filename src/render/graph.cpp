@@ -7,6 +7,7 @@
 #include "render/outline.hpp"
 #include "render/paint.hpp"
 #include "render/raster.hpp"
+#include "render/rects.hpp"
 
 #include <algorithm>
 #include <cmath>

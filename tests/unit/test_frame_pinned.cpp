@@ -83,6 +83,7 @@ TEST(FramePinned, EveryPixelAsPinned)
       char           text[32];
       std::snprintf(text, sizeof text, "0x%016" PRIx64 "ull", got);
       EXPECT_EQ(got, r.hash) << "this frame hashes to " << text;
+      EXPECT_FALSE(fs->raster.dropped_edges()) << "an outline lost edges";
     }
   }
 }
