@@ -186,7 +186,7 @@ using Part = void (*)(UiInstance&);
 template<void (*Draw)(FramePainter&, const UiInstance&)>
 void painted(UiInstance& ui)
 {
-  FramePainter p(ui.img_cr, frame_scratch(ui.img_cr));
+  FramePainter p(ui.img_cr, frame_scratch(ui));
   Draw(p, ui);
 }
 void background_grid(FramePainter& p, const UiInstance&)

@@ -13,6 +13,8 @@
 
 namespace kelvorande {
 
+struct FrameScratch;
+
 // Zero-filled at creation (value-initialised). The eight port fields and `quit` are touched from
 // the host's thread without `lock`, so they are only ever accessed through relaxed_load/_store.
 struct UiInstance {
@@ -56,6 +58,7 @@ struct UiInstance {
   WriteQueue       pending;       // writes made on the private thread, delivered by the next idle
   cairo_surface_t* shown_surface; // the image the window is painted from; img_surface is a view
                                   // of its pixels (null: img_surface is painted itself)
+  FrameScratch* frame_scratch;    // the frame's working memory for img_surface (frame_scratch.hpp)
 };
 
 // drag_mode codes

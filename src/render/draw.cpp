@@ -12,7 +12,7 @@ void render_frame(UiInstance& ui) noexcept
   // Before the first pixel: an image shared with the X server may still be read for the last
   // frame's presentation, and the flush waits for that.
   cairo_surface_flush(ui.shown_surface != nullptr ? ui.shown_surface : ui.img_surface);
-  FramePainter p(ui.img_cr, frame_scratch(ui.img_cr));
+  FramePainter p(ui.img_cr, frame_scratch(ui));
   draw_graph_panel(p, ui);
   draw_control_panel(p, ui);
 }

@@ -75,7 +75,7 @@ TEST(FramePinned, EveryPixelAsPinned)
         set_busy_state(off.ui);
       }
       off.render(); // makes the frame's scratch
-      FrameScratch* fs = frame_scratch(off.ui.img_cr);
+      FrameScratch* fs = frame_scratch(off.ui);
       ASSERT_NE(fs, nullptr);
       fs->raster.use_wide_vectors(wide);
       off.render();

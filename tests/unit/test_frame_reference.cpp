@@ -314,7 +314,7 @@ TEST(FrameReference, WideVectorsGiveTheSamePixels)
     fill_lively(off.ui);
     off.ui.gain = 0.3f;
     off.render(); // makes the frame's scratch
-    FrameScratch* fs = frame_scratch(off.ui.img_cr);
+    FrameScratch* fs = frame_scratch(off.ui);
     ASSERT_NE(fs, nullptr);
     cairo_surface_t* img    = off.ui.img_surface;
     const int        stride = cairo_image_surface_get_stride(img);
