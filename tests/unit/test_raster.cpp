@@ -3,6 +3,7 @@
 // to the pixel's square), for a triangle, a square with a hole and an area down to a baseline.
 // Outlines: strokes and circles against cairo's own at a small size. Colours: whole pixels of
 // every palette colour, as cairo gives them.
+#include "render/canvas.hpp"
 #include "render/outline.hpp"
 #include "render/raster.hpp"
 #include "render/rects.hpp"
@@ -204,4 +205,156 @@ TEST(RasterCoverage, AnEdgePastCapacityIsReportedNotDroppedSilently)
     },
     "more edges");
 #endif
+}
+
+namespace {
+
+// Our outline and cairo's path of the same shape, white on black: the largest difference of a
+// pixel, and the total coverage of each.
+struct Against {
+  int    worst = 0;
+  double ours = 0, cairos = 0;
+};
+
+template<typename Ours, typename Cairos>
+Against against_cairo(int w, int h, Ours ours, Cairos cairos)
+{
+  Tiny       mine(w, h), theirs(w, h);
+  Rasterizer r(w, h);
+  ours(r);
+  r.fill(mine.target(), WHITE);
+  cairo_t* cr = cairo_create(theirs.surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairos(cr);
+  cairo_destroy(cr);
+  Against a;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int m = static_cast<int>(mine.at(x, y) & 0xff);
+      const int c = static_cast<int>(theirs.at(x, y) & 0xff);
+      a.worst     = std::max(a.worst, std::abs(m - c));
+      a.ours += m / 255.0;
+      a.cairos += c / 255.0;
+    }
+  }
+  return a;
+}
+
+// cairo samples a grid of points in each pixel where we take the exact area, so single pixels
+// along an edge differ by a few tens of levels; a wrong outline (a loop left in or a piece cut
+// away) differs by far more, and changes the total.
+void expect_close(const Against& a)
+{
+  EXPECT_LE(a.worst, 40);
+  EXPECT_NEAR(a.ours, a.cairos, 0.01 * a.cairos);
+}
+
+void cairo_polyline(cairo_t* cr, const std::vector<Point>& pts, double width)
+{
+  cairo_set_line_width(cr, width);
+  for (size_t i = 0; i < pts.size(); ++i) {
+    i == 0 ? cairo_move_to(cr, pts[i].x, pts[i].y) : cairo_line_to(cr, pts[i].x, pts[i].y);
+  }
+  cairo_stroke(cr);
+}
+
+} // namespace
+
+TEST(RasterOutlines, StrokesAsCairoStrokesThem)
+{
+  struct Stroke {
+    const char*        name;
+    std::vector<Point> points;
+    double             width;
+  };
+  const Stroke strokes[] = {
+    { "gentle", { { 2.3, 10.2 }, { 14.7, 6.1 }, { 27.2, 12.8 }, { 37.6, 9.3 } }, 1.5 },
+    { "steep, mitred", { { 3.1, 2.4 }, { 6.2, 35.7 }, { 13.5, 3.3 } }, 1.0 },
+    { "steep, bevelled", { { 3.1, 2.4 }, { 6.2, 35.7 }, { 7.9, 3.3 } }, 1.0 },
+    { "sharp turn, bevelled", { { 4.4, 30.2 }, { 34.6, 18.1 }, { 6.3, 24.9 } }, 2.5 },
+    // Short segments at sharp turns, wider than they are long: the inner side's offset lines run
+    // back over themselves, and the stroker must cut the loop where its boundary crosses itself.
+    { "zig-zag", { { 5, 10 }, { 30, 12 }, { 12, 13 }, { 20, 14 }, { 14, 15 }, { 34, 30 } }, 5.0 },
+  };
+  for (const Stroke& s : strokes) {
+    SCOPED_TRACE(s.name);
+    expect_close(against_cairo(
+      40, 40,
+      [&](Rasterizer& r) {
+        std::vector<StrokeJoint> joints(s.points.size());
+        add_polyline_stroke(r, s.points.data(), static_cast<int>(s.points.size()), s.width / 2,
+                            joints.data());
+      },
+      [&](cairo_t* cr) { cairo_polyline(cr, s.points, s.width); }));
+  }
+}
+
+TEST(RasterOutlines, CircleAndRingAsCairoDrawsThem)
+{
+  constexpr double CX = 19.3, CY = 20.6, R = 13.7;
+  {
+    SCOPED_TRACE("disc");
+    expect_close(against_cairo(
+      40, 40, [](Rasterizer& r) { add_circle(r, CX, CY, R, false); },
+      [](cairo_t* cr) {
+        cairo_arc(cr, CX, CY, R, 0, 2 * std::numbers::pi);
+        cairo_fill(cr);
+      }));
+  }
+  SCOPED_TRACE("ring, 1.2 wide");
+  expect_close(against_cairo(
+    40, 40,
+    [](Rasterizer& r) {
+      add_circle(r, CX, CY, R + 0.6, false);
+      add_circle(r, CX, CY, R - 0.6, true);
+    },
+    [](cairo_t* cr) {
+      cairo_arc(cr, CX, CY, R, 0, 2 * std::numbers::pi);
+      cairo_set_line_width(cr, 1.2);
+      cairo_stroke(cr);
+    }));
+}
+
+TEST(RasterColours, WholePixelsOfEveryPaletteColourAreCairos)
+{
+  const Rgb     palette[] = { COL_BACKGROUND, COL_PANEL,     COL_GRID,       COL_TEXT,
+                              COL_GR_SCALE,   COL_KEY,       COL_SOURCE,     COL_OUT,
+                              COL_THRESHOLD,  COL_GR,        COL_AMOUNT,     COL_WELL,
+                              COL_RIM,        COL_HIGHLIGHT, COL_KEYPASS_ON, COL_BAR_OUTLINE };
+  constexpr int N         = sizeof palette / sizeof palette[0];
+  constexpr int W         = 13; // eight columns, four and one: every compositor takes part
+  // Row j starts as palette colour j, drawn by cairo; then colour i goes over the whole image.
+  auto under = [&](Tiny& img) {
+    cairo_t* cr = cairo_create(img.surface);
+    for (int j = 0; j < N; ++j) {
+      cairo_set_source_rgb(cr, palette[j].r, palette[j].g, palette[j].b);
+      cairo_rectangle(cr, 0, j, img.w, 1);
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+  };
+  for (int i = 0; i < N; ++i) {
+    for (const double alpha : { 1.0, 0.45 }) {
+      SCOPED_TRACE(testing::Message() << "colour " << i << " at alpha " << alpha);
+      Tiny theirs(W, N), by_rect(W, N), by_raster(W, N);
+      under(theirs);
+      under(by_rect);
+      under(by_raster);
+      cairo_t* cr = cairo_create(theirs.surface);
+      cairo_set_source_rgba(cr, palette[i].r, palette[i].g, palette[i].b, alpha);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      const Paint paint = paint_of(palette[i], alpha);
+      fill_rect(by_rect.target(), 0, 0, W, N, paint);
+      Rasterizer r(W, N);
+      add_polygon(r, { { 0.0, 0.0 }, { 1.0 * W, 0.0 }, { 1.0 * W, 1.0 * N }, { 0.0, 1.0 * N } });
+      r.fill(by_raster.target(), paint);
+      for (int j = 0; j < N; ++j) {
+        for (int x = 0; x < W; ++x) {
+          EXPECT_EQ(by_rect.at(x, j), theirs.at(x, j)) << "over colour " << j << ", rectangle";
+          EXPECT_EQ(by_raster.at(x, j), theirs.at(x, j)) << "over colour " << j << ", polygon";
+        }
+      }
+    }
+  }
 }
