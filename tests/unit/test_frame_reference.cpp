@@ -11,6 +11,7 @@
 #include "render/draw.hpp"
 #include "render/frame_scratch.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -243,6 +244,40 @@ Difference compare(cairo_surface_t* a, cairo_surface_t* b)
   return { close / pixels, sum / (pixels * 3), worst };
 }
 
+// The frame, the reference and their difference (each channel's, eight times over) as PNG files
+// in the working directory, named for the test and the case; returns the names.
+std::string write_images(cairo_surface_t* frame, cairo_surface_t* ref, const std::string& tag)
+{
+  static int        written = 0; // several cases of one test at one scale
+  const auto*       info    = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string stem =
+    std::string("frame_reference_") + info->name() + "_" + tag + "_" + std::to_string(++written);
+  const int        w    = cairo_image_surface_get_width(frame);
+  const int        h    = cairo_image_surface_get_height(frame);
+  cairo_surface_t* diff = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_surface_flush(diff);
+  for (int y = 0; y < h; ++y) {
+    auto* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(diff) +
+                                            y * cairo_image_surface_get_stride(diff));
+    for (int x = 0; x < w; ++x) {
+      const uint32_t a = test::image_pixel(frame, x, y), b = test::image_pixel(ref, x, y);
+      uint32_t       d = 0;
+      for (int c = 0; c < 3; ++c) {
+        const int e = std::abs(static_cast<int>((a >> (8 * c)) & 0xff) -
+                               static_cast<int>((b >> (8 * c)) & 0xff));
+        d |= static_cast<uint32_t>(std::min(e * 8, 255)) << (8 * c);
+      }
+      out[x] = d;
+    }
+  }
+  cairo_surface_mark_dirty(diff);
+  cairo_surface_write_to_png(frame, (stem + "_frame.png").c_str());
+  cairo_surface_write_to_png(ref, (stem + "_reference.png").c_str());
+  cairo_surface_write_to_png(diff, (stem + "_diff.png").c_str());
+  cairo_surface_destroy(diff);
+  return stem + "_{frame,reference,diff}.png";
+}
+
 void expect_matches_reference(OffscreenUi& off)
 {
   off.render();
@@ -255,8 +290,10 @@ void expect_matches_reference(OffscreenUi& off)
   testing::Test::RecordProperty(tag + "_close_share", std::to_string(d.close_share));
   testing::Test::RecordProperty(tag + "_mean_diff", std::to_string(d.mean));
   testing::Test::RecordProperty(tag + "_worst_diff", d.worst);
-  EXPECT_GE(d.close_share, 0.995) << "worst channel difference " << d.worst;
-  EXPECT_LT(d.mean, 1.0) << "worst channel difference " << d.worst;
+  const bool close = d.close_share >= 0.995 && d.mean < 1.0;
+  EXPECT_TRUE(close) << "close pixels " << d.close_share << " (at least 0.995), mean difference "
+                     << d.mean << " (under 1), worst channel difference " << d.worst
+                     << "; written: " << write_images(off.ui.img_surface, ref.ui.img_surface, tag);
 }
 
 } // namespace
