@@ -1,5 +1,6 @@
 #include "render/frame.hpp"
 
+#include "render/frame_scratch.hpp"
 #include "render/outline.hpp"
 #include "render/paint.hpp"
 #include "render/rects.hpp"

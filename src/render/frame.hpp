@@ -6,7 +6,6 @@
 
 #include "render/canvas.hpp"
 #include "render/faces.hpp"
-#include "render/frame_scratch.hpp"
 #include "render/pixels.hpp"
 
 #include <cairo.h>
@@ -14,6 +13,9 @@
 #include <span>
 
 namespace kelvorande {
+
+struct FrameScratch;
+class Rasterizer;
 
 class FramePainter {
 public:
