@@ -3,7 +3,6 @@
 #include "render/frame_scratch.hpp"
 #include "render/outline.hpp"
 #include "render/paint.hpp"
-#include "render/rects.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -42,10 +41,11 @@ void FramePainter::for_cairo() noexcept
 
 void FramePainter::background(Rgb colour, std::span<const Face> faces) noexcept
 {
-  const PixelTarget* t = pixels();
-  if (t == nullptr) {
+  const PixelTarget* target = pixels();
+  if (target == nullptr) {
     return;
   }
+  const PixelTarget t = *target; // a copy the row loop keeps in registers
   // The whole pixels each face covers: those its fill will set anyway.
   struct Cover {
     int x0, y0, x1, y1;
@@ -53,28 +53,28 @@ void FramePainter::background(Rgb colour, std::span<const Face> faces) noexcept
   constexpr int MAX_FACES = 8;
   Cover         covers[MAX_FACES];
   int           n = 0;
-  const double  s = t->scale;
+  const double  s = t.scale;
   for (const Face& f : faces.first(std::min<size_t>(faces.size(), MAX_FACES))) {
     covers[n++] = Cover{ static_cast<int>(std::ceil(f.x * s)), static_cast<int>(std::ceil(f.y * s)),
                          static_cast<int>(std::floor((f.x + f.w) * s)),
                          static_cast<int>(std::floor((f.y + f.h) * s)) };
   }
   const uint32_t bg    = paint_of(colour).pixel();
-  const int      ahead = prefetch_distance(*t); // the frame's first pass over the image
-  prefetch_rows(*t, 0, ahead - 1);
-  for (int y = 0; y < t->height; ++y) {
-    prefetch_rows(*t, y + ahead, y + ahead);
-    uint32_t* row  = t->row(y);
+  const int      ahead = prefetch_distance(t); // the frame's first pass over the image
+  prefetch_rows(t, 0, ahead - 1);
+  for (int y = 0; y < t.height; ++y) {
+    prefetch_rows(t, y + ahead, y + ahead);
+    uint32_t* row  = t.row(y);
     int       from = 0;
     for (int i = 0; i < n; ++i) {
       const Cover& c = covers[i];
-      if (y >= c.y0 && y < c.y1 && c.x0 >= from && c.x1 > c.x0 && c.x0 <= t->width) {
+      if (y >= c.y0 && y < c.y1 && c.x0 >= from && c.x1 > c.x0 && c.x0 <= t.width) {
         fill_span(row + from, c.x0 - from, bg);
-        from = std::min(c.x1, t->width);
+        from = std::min(c.x1, t.width);
       }
     }
-    if (from < t->width) {
-      fill_span(row + from, t->width - from, bg);
+    if (from < t.width) {
+      fill_span(row + from, t.width - from, bg);
     }
   }
 }

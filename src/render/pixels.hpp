@@ -1,5 +1,6 @@
 // The image's pixels and how a colour is blended into them, straight between cairo calls: the
-// device target, direct access to it, cairo's solid colours and pixman's OVER.
+// device target, direct access to it, cairo's solid colours and pixman's OVER, and runs,
+// rectangles and rectangular rings with the exact share of each pixel that they cover.
 //
 // Colours and blending follow cairo's own rounding (16-bit colour, premultiplied 8-bit source,
 // pixman's OVER with an 8-bit mask), so a pixel covered whole is bit for bit what cairo draws.
@@ -88,5 +89,14 @@ void prefetch_rows(const PixelTarget& t, int from, int to) noexcept;
 
 // How many rows ahead of a pass prefetch_rows should be asked for.
 int prefetch_distance(const PixelTarget& t) noexcept;
+
+// Axis-aligned rectangle from (x0, y0) to (x1, y1) in device pixels, edges anti-aliased by the
+// share of each pixel that they cover.
+void fill_rect(const PixelTarget& t, double x0, double y0, double x1, double y1,
+               const Paint& paint) noexcept;
+
+// The ring between an outer rectangle and an inner one inside it (a stroked rectangle).
+void fill_ring(const PixelTarget& t, const double outer[4], const double inner[4],
+               const Paint& paint) noexcept;
 
 } // namespace kelvorande

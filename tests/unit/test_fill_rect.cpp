@@ -3,7 +3,6 @@
 // pixel by pixel against that rule, for edges on and off the pixel grid, rectangles within one
 // column or one pixel, and rectangles cut by the image's edge, with opaque and translucent paints.
 #include "render/raster.hpp"
-#include "render/rects.hpp"
 
 #include <gtest/gtest.h>
 

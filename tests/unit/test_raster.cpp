@@ -6,7 +6,6 @@
 #include "render/canvas.hpp"
 #include "render/outline.hpp"
 #include "render/raster.hpp"
-#include "render/rects.hpp"
 
 #include <gtest/gtest.h>
 
