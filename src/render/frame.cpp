@@ -45,7 +45,7 @@ void FramePainter::background(Rgb colour, std::span<const Face> faces) noexcept
   if (target == nullptr) {
     return;
   }
-  const PixelTarget t = *target; // a copy the row loop keeps in registers
+  const PixelTarget t = *target;
   // The whole pixels each face covers: those its fill will set anyway.
   struct Cover {
     int x0, y0, x1, y1;
