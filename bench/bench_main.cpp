@@ -15,6 +15,8 @@
 #include "host/lifecycle.hpp"
 #include "render/controls.hpp"
 #include "render/draw.hpp"
+#include "render/frame.hpp"
+#include "render/frame_scratch.hpp"
 #include "render/graph.hpp"
 #include "render/raster.hpp"
 
@@ -175,6 +177,23 @@ void draw_paced(benchmark::State& state, double scale, History history)
 // One part of the frame, drawn off screen on what the frame draws before it (not timed), so that
 // it meets the pixels that it meets in a real frame.
 using Part = void (*)(UiInstance&);
+
+// A part of the frame with a painter of its own, as render_frame makes one for the whole frame.
+template<void (*Draw)(FramePainter&, const UiInstance&)>
+void painted(UiInstance& ui)
+{
+  FramePainter p(ui.img_cr, frame_scratch(ui));
+  Draw(p, ui);
+}
+void background_grid(FramePainter& p, const UiInstance&)
+{
+  draw_graph_background(p);
+}
+void scales(FramePainter& p, const UiInstance&)
+{
+  draw_graph_scales(p);
+}
+
 struct Step {
   Part part;
   bool timed;
@@ -224,18 +243,19 @@ void register_all()
         std::vector<Step> steps;
       };
       const Phase phases[] = {
-        { "phase_background_grid", { { draw_graph_background, true } } },
+        { "phase_background_grid", { { painted<background_grid>, true } } },
         { "phase_history",
-          { { draw_graph_background, false },
-            { draw_graph_scales, false },
-            { draw_graph_history, true } } },
+          { { painted<background_grid>, false },
+            { painted<scales>, false },
+            { painted<draw_graph_history>, true } } },
         // The scales, and the lines with their labels and the legend: either side of the history.
         { "phase_lines_labels",
-          { { draw_graph_background, false },
-            { draw_graph_scales, true },
-            { draw_graph_history, false },
-            { draw_graph_lines, true } } },
-        { "phase_controls_bars", { { draw_graph_panel, false }, { draw_control_panel, true } } },
+          { { painted<background_grid>, false },
+            { painted<scales>, true },
+            { painted<draw_graph_history>, false },
+            { painted<draw_graph_lines>, true } } },
+        { "phase_controls_bars",
+          { { painted<draw_graph_panel>, false }, { painted<draw_control_panel>, true } } },
         { "render_frame", { { render_frame, true } } },
       };
       for (const Phase& p : phases) {

@@ -2,6 +2,7 @@
 
 #include "host/x_errors.hpp"
 #include "render/canvas.hpp"
+#include "render/frame_scratch.hpp"
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
@@ -148,6 +149,7 @@ void release_window(UiInstance& ui) noexcept
   if (shared != nullptr) {
     cairo_surface_flush(shared);
   }
+  release_frame_scratch(ui);
   if (ui.img_cr != nullptr) {
     cairo_destroy(ui.img_cr);
   }

@@ -1,8 +1,5 @@
 #include "render/bars.hpp"
 
-#include "render/paint.hpp"
-#include "render/raster.hpp"
-
 #include <cmath>
 
 namespace kelvorande {
@@ -41,30 +38,28 @@ float gr_fill_fraction(float gain) noexcept
   return limit_fill(gr / GR_FULL_DB);
 }
 
-void draw_bar(cairo_t* cr, const char* caption, double y, float value, Rgb fill) noexcept
+void draw_bar(FramePainter& p, const char* caption, const Face& track, float value,
+              Rgb fill) noexcept
 {
-  draw_text(cr, caption, 8.0, y + 14.0, 10.0, COL_TEXT); // baseline 4 above the track's bottom
-
-  DirectPixels px(cr);
-  if (!px.ok()) {
-    return;
-  }
-  const PixelTarget& t = px.target();
-  const double       s = t.scale;
-  fill_rect(t, PLOT_X * s, y * s, PLOT_RIGHT * s, (y + BAR_H) * s, paint_of(COL_WELL)); // track
-
+  p.text(caption, 8.0, track.y + 14.0, 10.0, COL_TEXT); // baseline 4 above the track's bottom
+  p.face(track);
   const float v = bar_fill_fraction(value);
   if (v > 0.0f) {
-    fill_rect(t, PLOT_X * s, y * s, (PLOT_X + static_cast<double>(v) * PLOT_W) * s, (y + BAR_H) * s,
-              paint_of(fill));
+    p.rect(track.x, track.y, static_cast<double>(v) * track.w, track.h, fill);
   }
+  p.outline(track.x, track.y, track.w, track.h, 1.0, COL_BAR_OUTLINE); // over the fill
+}
 
-  // The outline, 1 wide, over the fill.
-  const double outer[4] = { (PLOT_X - 0.5) * s, (y - 0.5) * s, (PLOT_RIGHT + 0.5) * s,
-                            (y + BAR_H + 0.5) * s };
-  const double inner[4] = { (PLOT_X + 0.5) * s, (y + 0.5) * s, (PLOT_RIGHT - 0.5) * s,
-                            (y + BAR_H - 0.5) * s };
-  fill_ring(t, outer, inner, paint_of(COL_BAR_OUTLINE));
+// The GR bar is smaller than the level bars: 10 high, with a one size smaller caption.
+void draw_gr_bar(FramePainter& p, float gain) noexcept
+{
+  p.text("GR", 8.0, GR_TRACK.y + 8.0, 9.0, COL_TEXT);
+  p.face(GR_TRACK);
+  const float f = gr_fill_fraction(gain);
+  if (f > 0.0f) {
+    p.rect(GR_TRACK.x, GR_TRACK.y, static_cast<double>(f) * GR_TRACK.w, GR_TRACK.h, COL_GR);
+  }
+  p.outline(GR_TRACK.x, GR_TRACK.y, GR_TRACK.w, GR_TRACK.h, 1.0, COL_BAR_OUTLINE);
 }
 
 } // namespace kelvorande

@@ -1,9 +1,9 @@
-// Meter bars: how much of a track a level or a gain reduction fills, and the KEY/OUT bar itself.
+// Meter bars: how much of a track a level or a gain reduction fills, and the bars themselves.
 #pragma once
 
 #include "render/canvas.hpp"
-
-#include <cairo.h>
+#include "render/faces.hpp"
+#include "render/frame.hpp"
 
 namespace kelvorande {
 
@@ -17,7 +17,11 @@ float bar_fill_fraction(float value) noexcept;
 // gain above 1 is a negative reduction and draws nothing.
 float gr_fill_fraction(float gain) noexcept;
 
-// One 18-high meter bar with its track's top at y: caption, track, fill from the left, outline.
-void draw_bar(cairo_t* cr, const char* caption, double y, float value, Rgb fill) noexcept;
+// One 18-high level bar on its track: caption, track, fill from the left, outline.
+void draw_bar(FramePainter& p, const char* caption, const Face& track, float value,
+              Rgb fill) noexcept;
+
+// The GR bar for a linear gain, the same way on its smaller track.
+void draw_gr_bar(FramePainter& p, float gain) noexcept;
 
 } // namespace kelvorande

@@ -2,9 +2,10 @@
 #pragma once
 
 #include "host/instance.hpp"
+#include "render/frame.hpp"
 
 namespace kelvorande {
 
-void draw_control_panel(UiInstance& ui) noexcept;
+void draw_control_panel(FramePainter& p, const UiInstance& ui) noexcept;
 
 } // namespace kelvorande

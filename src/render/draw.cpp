@@ -1,6 +1,8 @@
 #include "render/draw.hpp"
 
 #include "render/controls.hpp"
+#include "render/frame.hpp"
+#include "render/frame_scratch.hpp"
 #include "render/graph.hpp"
 #include "render/paint.hpp"
 
@@ -11,8 +13,9 @@ void render_frame(UiInstance& ui) noexcept
   // Before the first pixel: an image shared with the X server may still be read for the last
   // frame's presentation, and the flush waits for that.
   cairo_surface_flush(ui.shown_surface != nullptr ? ui.shown_surface : ui.img_surface);
-  draw_graph_panel(ui);
-  draw_control_panel(ui);
+  FramePainter p(ui.img_cr, frame_scratch(ui));
+  draw_graph_panel(p, ui);
+  draw_control_panel(p, ui);
 }
 
 void present(UiInstance& ui) noexcept

@@ -1,40 +1,34 @@
 #include "render/frame_scratch.hpp"
 
+#include "host/instance.hpp"
+
 #include <new>
 
 namespace kelvorande {
 
-namespace {
-
-const cairo_user_data_key_t SCRATCH_KEY{};
-
-void release(void* scratch)
+FrameScratch* frame_scratch(UiInstance& ui) noexcept
 {
-  delete static_cast<FrameScratch*>(scratch);
-}
-
-} // namespace
-
-FrameScratch* frame_scratch(cairo_t* cr) noexcept
-{
-  cairo_surface_t* surface = cairo_get_target(cr);
-  if (auto* s = static_cast<FrameScratch*>(cairo_surface_get_user_data(surface, &SCRATCH_KEY))) {
-    return s;
+  if (ui.frame_scratch != nullptr) {
+    return ui.frame_scratch;
   }
-  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+  cairo_surface_t* image = ui.img_surface;
+  if (image == nullptr || cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE) {
     return nullptr;
   }
   auto* s = new (std::nothrow)
-    FrameScratch(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
-  if (s == nullptr) {
-    return nullptr;
-  }
-  if (!s->raster.ok() ||
-      cairo_surface_set_user_data(surface, &SCRATCH_KEY, s, release) != CAIRO_STATUS_SUCCESS) {
+    FrameScratch(cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+  if (s != nullptr && !s->raster.ok()) {
     delete s;
-    return nullptr;
+    s = nullptr;
   }
+  ui.frame_scratch = s;
   return s;
+}
+
+void release_frame_scratch(UiInstance& ui) noexcept
+{
+  delete ui.frame_scratch;
+  ui.frame_scratch = nullptr;
 }
 
 } // namespace kelvorande

@@ -1,6 +1,7 @@
-// Working memory of the frame, made with the first frame and kept with the image it draws into
-// (released with it): the rasterizer's buffers and the history's device points. It holds no
-// picture content from one frame to the next.
+// Working memory of the frame: the rasterizer's buffers and a polyline's device points. It is
+// one of the window's resources (UiInstance::frame_scratch), made with the first frame for the
+// image's size and released with the images; it holds no picture content from one frame to the
+// next.
 #pragma once
 
 #include "render/canvas.hpp"
@@ -10,6 +11,8 @@
 #include <cairo.h>
 
 namespace kelvorande {
+
+struct UiInstance;
 
 struct FrameScratch {
   Rasterizer  raster;
@@ -22,7 +25,10 @@ struct FrameScratch {
   }
 };
 
-// The scratch of the image that `cr` draws into; null when it cannot be had.
-FrameScratch* frame_scratch(cairo_t* cr) noexcept;
+// The instance's scratch, made for its image on first use; null when it cannot be had.
+FrameScratch* frame_scratch(UiInstance& ui) noexcept;
+
+// Releases the scratch; before the images are released, and wherever they are.
+void release_frame_scratch(UiInstance& ui) noexcept;
 
 } // namespace kelvorande

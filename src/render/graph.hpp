@@ -2,16 +2,17 @@
 #pragma once
 
 #include "host/instance.hpp"
+#include "render/frame.hpp"
 
 namespace kelvorande {
 
 // The whole panel, in order: the four parts below.
-void draw_graph_panel(UiInstance& ui) noexcept;
+void draw_graph_panel(FramePainter& p, const UiInstance& ui) noexcept;
 
 // Its parts, in drawing order (separate for measuring them one by one).
-void draw_graph_background(UiInstance& ui) noexcept; // canvas, plot area, grid
-void draw_graph_scales(UiInstance& ui) noexcept;     // dB labels, axis title, time label
-void draw_graph_history(UiInstance& ui) noexcept;    // GR area and the three traces
-void draw_graph_lines(UiInstance& ui) noexcept;      // threshold and amount lines, labels, legend
+void draw_graph_background(FramePainter& p) noexcept;                    // canvas, plot, grid
+void draw_graph_scales(FramePainter& p) noexcept;                        // dB labels, titles
+void draw_graph_history(FramePainter& p, const UiInstance& ui) noexcept; // GR area, traces
+void draw_graph_lines(FramePainter& p, const UiInstance& ui) noexcept;   // parameter lines, legend
 
 } // namespace kelvorande

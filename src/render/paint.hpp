@@ -1,5 +1,5 @@
-// Colour and text helpers shared by the graph and the control panel: every element sets its own
-// colour and font just before it draws, so these are called right at the point of drawing.
+// Colour and text helpers of the frame painter: every text sets its own colour and font just
+// before it draws, so these are called right at the point of drawing.
 #pragma once
 
 #include "render/canvas.hpp"

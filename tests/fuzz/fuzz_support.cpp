@@ -2,6 +2,7 @@
 
 #include "host/ports.hpp"
 #include "render/draw.hpp"
+#include "render/frame_scratch.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ FuzzUi::FuzzUi(double scale)
 
 FuzzUi::~FuzzUi()
 {
+  release_frame_scratch(ui);
   cairo_destroy(ui.img_cr);
   cairo_surface_destroy(ui.img_surface);
   delete &ui;

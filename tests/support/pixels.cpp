@@ -3,6 +3,7 @@
 #include "host/ports.hpp"
 #include "host/scale.hpp"
 #include "render/draw.hpp"
+#include "render/frame_scratch.hpp"
 
 #include <X11/Xutil.h>
 #include <cmath>
@@ -63,6 +64,7 @@ OffscreenUi::OffscreenUi(double scale)
 
 OffscreenUi::~OffscreenUi()
 {
+  release_frame_scratch(ui);
   cairo_destroy(ui.img_cr);
   cairo_surface_destroy(ui.img_surface);
 }

@@ -4,12 +4,14 @@
 // nearly every pixel must agree closely and the picture as a whole must agree on average.
 #include <gtest/gtest.h> // before X11, whose macros clash with its names
 
+#include "lively_history.hpp"
 #include "meters/history.hpp"
 #include "pixels.hpp"
 #include "render/canvas.hpp"
 #include "render/draw.hpp"
 #include "render/frame_scratch.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <string>
 
 using namespace kelvorande;
+using test::fill_lively;
 using test::OffscreenUi;
 
 namespace {
@@ -206,29 +209,6 @@ void reference_controls(cairo_t* cr, const UiInstance& ui)
   }
 }
 
-// ---- The lively history: a kick every 30 samples decaying fast, a music bed, the reduction
-// following with a fast attack and a slower release, and a little noise on every sample. ----
-
-void fill_lively(UiInstance& ui)
-{
-  uint32_t state = 12345u;
-  auto     noise = [&] {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<double>(state >> 8) / static_cast<double>(1u << 23) - 1.0;
-  };
-  double gr = 0.0;
-  for (int i = 0; i < 650; ++i) { // wraps the ring once
-    const double kick   = std::exp(-(i % 30) / 5.0) * (1.0 + 0.03 * noise());
-    const double key    = kick < 1e-4 ? 1e-4 * (1.0 + 0.1 * noise()) : kick;
-    const double target = 20.0 * std::log10(key) > -24.0 ? 15.0 : 0.0;
-    gr += (target - gr) * (target > gr ? 0.6 : 0.12);
-    const double source = 0.25 * (1.0 + 0.03 * noise());
-    const double out    = source * std::pow(10.0, -gr / 20.0) * (1.0 + 0.03 * noise());
-    history_push(ui, static_cast<float>(key), static_cast<float>(gr + 0.2 * noise()),
-                 static_cast<float>(source), static_cast<float>(out));
-  }
-}
-
 struct Difference {
   double close_share; // pixels within 8/255 in every channel
   double mean;        // mean absolute difference per channel, in 1/255
@@ -264,6 +244,40 @@ Difference compare(cairo_surface_t* a, cairo_surface_t* b)
   return { close / pixels, sum / (pixels * 3), worst };
 }
 
+// The frame, the reference and their difference (each channel's, eight times over) as PNG files
+// in the working directory, named for the test and the case; returns the names.
+std::string write_images(cairo_surface_t* frame, cairo_surface_t* ref, const std::string& tag)
+{
+  static int        written = 0; // several cases of one test at one scale
+  const auto*       info    = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string stem =
+    std::string("frame_reference_") + info->name() + "_" + tag + "_" + std::to_string(++written);
+  const int        w    = cairo_image_surface_get_width(frame);
+  const int        h    = cairo_image_surface_get_height(frame);
+  cairo_surface_t* diff = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_surface_flush(diff);
+  for (int y = 0; y < h; ++y) {
+    auto* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(diff) +
+                                            y * cairo_image_surface_get_stride(diff));
+    for (int x = 0; x < w; ++x) {
+      const uint32_t a = test::image_pixel(frame, x, y), b = test::image_pixel(ref, x, y);
+      uint32_t       d = 0;
+      for (int c = 0; c < 3; ++c) {
+        const int e = std::abs(static_cast<int>((a >> (8 * c)) & 0xff) -
+                               static_cast<int>((b >> (8 * c)) & 0xff));
+        d |= static_cast<uint32_t>(std::min(e * 8, 255)) << (8 * c);
+      }
+      out[x] = d;
+    }
+  }
+  cairo_surface_mark_dirty(diff);
+  cairo_surface_write_to_png(frame, (stem + "_frame.png").c_str());
+  cairo_surface_write_to_png(ref, (stem + "_reference.png").c_str());
+  cairo_surface_write_to_png(diff, (stem + "_diff.png").c_str());
+  cairo_surface_destroy(diff);
+  return stem + "_{frame,reference,diff}.png";
+}
+
 void expect_matches_reference(OffscreenUi& off)
 {
   off.render();
@@ -276,8 +290,10 @@ void expect_matches_reference(OffscreenUi& off)
   testing::Test::RecordProperty(tag + "_close_share", std::to_string(d.close_share));
   testing::Test::RecordProperty(tag + "_mean_diff", std::to_string(d.mean));
   testing::Test::RecordProperty(tag + "_worst_diff", d.worst);
-  EXPECT_GE(d.close_share, 0.995) << "worst channel difference " << d.worst;
-  EXPECT_LT(d.mean, 1.0) << "worst channel difference " << d.worst;
+  const bool close = d.close_share >= 0.995 && d.mean < 1.0;
+  EXPECT_TRUE(close) << "close pixels " << d.close_share << " (at least 0.995), mean difference "
+                     << d.mean << " (under 1), worst channel difference " << d.worst
+                     << "; written: " << write_images(off.ui.img_surface, ref.ui.img_surface, tag);
 }
 
 } // namespace
@@ -335,7 +351,7 @@ TEST(FrameReference, WideVectorsGiveTheSamePixels)
     fill_lively(off.ui);
     off.ui.gain = 0.3f;
     off.render(); // makes the frame's scratch
-    FrameScratch* fs = frame_scratch(off.ui.img_cr);
+    FrameScratch* fs = frame_scratch(off.ui);
     ASSERT_NE(fs, nullptr);
     cairo_surface_t* img    = off.ui.img_surface;
     const int        stride = cairo_image_surface_get_stride(img);

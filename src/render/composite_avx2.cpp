@@ -1,11 +1,11 @@
-// The coverage composited eight columns at a time with 256-bit vectors, for processors that have
-// them (chosen at run time, so the module still loads on any x86-64). The arithmetic is that of
-// the four-column group in raster.cpp lane for lane, so both give the same pixels.
+// Eight columns at once with 256-bit vectors, for processors that have them (chosen at run time,
+// so the module still loads on any x86-64). The arithmetic is that of the four-column compositor
+// lane for lane, so both give the same pixels.
 //
 // Only the functions marked for AVX2 use its instructions; nothing in this file is compiled for
 // it as a whole, so no shared inline code built for AVX2 can end up called elsewhere. Helpers
 // are plain functions, not lambdas: a lambda would not take its enclosing function's target.
-#include "render/raster.hpp"
+#include "render/composite.hpp"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ namespace kelvorande {
 
 #if defined(KELVORANDE_WIDE_VECTORS)
 
-bool Rasterizer::wide_vectors_available() noexcept
+bool eight_columns_available() noexcept
 {
   static const bool avx2 = [] {
     __builtin_cpu_init();
@@ -97,25 +97,19 @@ WIDE_FN void clear_cells(float* a, float* b)
   _mm_storeu_ps(b, _mm_setzero_ps());
 }
 
-// Rows lie a stride apart, too far for the processor to see the pattern and fetch ahead: the
-// row AHEAD further down is asked for early (within the image only).
-constexpr int AHEAD = 32;
-
-} // namespace
-
 template<bool HasBase>
-__attribute__((target("avx2"))) void Rasterizer::composite_wide(const PixelTarget& t,
-                                                                const Paint& paint, int c, int k,
-                                                                int base_row, float base_cut,
-                                                                int last_row) noexcept
+__attribute__((target("avx2"))) void composite_wide(const PixelTarget& t, const Paint& paint,
+                                                    const BlockCells& cells, int c, int k,
+                                                    const Baseline& base) noexcept
 {
-  static_assert(WIDE == 2 * LANES, "a wide group is two neighbouring groups of cells");
-  int top, bottom;
-  group_rows(k, WIDE, top, bottom);
+  const int   base_row = base.row, last_row = base.last_row;
+  const float base_cut = base.cut;
+  int         top, bottom;
+  cells.rows_of(k, 2 * CELL_LANES, top, bottom); // two neighbouring groups of cells
   if (bottom < 0) {
     return;
   }
-  const int       fetch_last = height_ - 1 - AHEAD;
+  const int       fetch_last = t.height - 1 - FETCH_AHEAD;
   const WidePaint wp{
     _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(paint.pixel())),
                          _mm256_setzero_si256()),
@@ -124,14 +118,14 @@ __attribute__((target("avx2"))) void Rasterizer::composite_wide(const PixelTarge
     paint.a == 255,
   };
 
-  float* cell_a = cells(k) + static_cast<ptrdiff_t>(top) * LANES;
-  float* cell_b = cells(k + LANES) + static_cast<ptrdiff_t>(top) * LANES;
+  float* cell_a = cells.column(k) + static_cast<ptrdiff_t>(top) * CELL_LANES;
+  float* cell_b = cells.column(k + CELL_LANES) + static_cast<ptrdiff_t>(top) * CELL_LANES;
 
   // The columns' whole shares, for the baseline's row.
   __m256 cut = _mm256_setzero_ps();
   if constexpr (HasBase) {
     for (int r = top; r <= bottom; ++r) {
-      const ptrdiff_t o = static_cast<ptrdiff_t>(r - top) * LANES;
+      const ptrdiff_t o = static_cast<ptrdiff_t>(r - top) * CELL_LANES;
       cut               = _mm256_add_ps(cut, load_cells(cell_a + o, cell_b + o));
     }
     cut = _mm256_mul_ps(cut, _mm256_set1_ps(base_cut));
@@ -140,9 +134,9 @@ __attribute__((target("avx2"))) void Rasterizer::composite_wide(const PixelTarge
   const int last = std::min(bottom, last_row);
   uint32_t* px   = t.data + static_cast<ptrdiff_t>(top) * t.stride + c;
   __m256    sum  = _mm256_setzero_ps();
-  for (int r = top; r <= bottom; ++r, cell_a += LANES, cell_b += LANES, px += t.stride) {
+  for (int r = top; r <= bottom; ++r, cell_a += CELL_LANES, cell_b += CELL_LANES, px += t.stride) {
     if (r <= fetch_last) {
-      _mm_prefetch(reinterpret_cast<const char*>(px + AHEAD * t.stride), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(px + FETCH_AHEAD * t.stride), _MM_HINT_T0);
     }
     sum = _mm256_add_ps(sum, load_cells(cell_a, cell_b));
     clear_cells(cell_a, cell_b);
@@ -158,7 +152,7 @@ __attribute__((target("avx2"))) void Rasterizer::composite_wide(const PixelTarge
     bool          have = false;
     for (int r = bottom + 1; r <= last_row; ++r, px += t.stride) {
       if (r <= fetch_last) {
-        _mm_prefetch(reinterpret_cast<const char*>(px + AHEAD * t.stride), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(px + FETCH_AHEAD * t.stride), _MM_HINT_T0);
       }
       auto* at = reinterpret_cast<__m256i*>(px);
       if (r == base_row) {
@@ -178,24 +172,27 @@ __attribute__((target("avx2"))) void Rasterizer::composite_wide(const PixelTarge
   }
 }
 
+} // namespace
+
+void composite_eight(const PixelTarget& t, const Paint& paint, const BlockCells& cells, int c,
+                     int k, const Baseline& base) noexcept
+{
+  base.on ? composite_wide<true>(t, paint, cells, c, k, base)
+          : composite_wide<false>(t, paint, cells, c, k, base);
+}
+
 #else
 
-bool Rasterizer::wide_vectors_available() noexcept
+bool eight_columns_available() noexcept
 {
   return false;
 }
 
-template<bool HasBase>
-void Rasterizer::composite_wide(const PixelTarget&, const Paint&, int, int, int, float,
-                                int) noexcept
+void composite_eight(const PixelTarget&, const Paint&, const BlockCells&, int, int,
+                     const Baseline&) noexcept
 {
 }
 
 #endif
-
-template void Rasterizer::composite_wide<false>(const PixelTarget&, const Paint&, int, int, int,
-                                                float, int) noexcept;
-template void Rasterizer::composite_wide<true>(const PixelTarget&, const Paint&, int, int, int,
-                                               float, int) noexcept;
 
 } // namespace kelvorande

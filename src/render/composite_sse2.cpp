@@ -1,0 +1,170 @@
+// Four columns at once with 128-bit vectors: the running sums and masks are those of the columns
+// one by one, lane for lane.
+#include "render/composite.hpp"
+
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
+
+namespace kelvorande {
+
+#if defined(__SSE2__)
+
+namespace {
+
+// pixman's rounding multiply in each 16-bit lane (both factors at most 255).
+inline __m128i mul_un8_16(__m128i x, __m128i y)
+{
+  // (t + (t >> 8)) >> 8 is the high half of t * 257.
+  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, y), _mm_set1_epi16(0x80));
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+
+// The paint over four neighbouring pixels, each at its own coverage (0..255 in 32-bit lanes):
+// the same arithmetic as blend_pixel, and pixels at coverage 0 are left as they are.
+template<bool Opaque>
+inline void blend4(uint32_t* px, __m128i m, __m128i src16, __m128i alpha16)
+{
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i d    = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+  const __m128i m16  = _mm_packs_epi32(m, m);
+  const __m128i mm   = _mm_unpacklo_epi16(m16, m16);
+  const __m128i m_lo = _mm_unpacklo_epi32(mm, mm); // pixels 0 and 1, each in four lanes
+  const __m128i m_hi = _mm_unpackhi_epi32(mm, mm);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i k_lo = _mm_sub_epi16(full, Opaque ? m_lo : mul_un8_16(alpha16, m_lo));
+  const __m128i k_hi = _mm_sub_epi16(full, Opaque ? m_hi : mul_un8_16(alpha16, m_hi));
+  const __m128i r_lo =
+    _mm_add_epi16(mul_un8_16(src16, m_lo), mul_un8_16(_mm_unpacklo_epi8(d, zero), k_lo));
+  const __m128i r_hi =
+    _mm_add_epi16(mul_un8_16(src16, m_hi), mul_un8_16(_mm_unpackhi_epi8(d, zero), k_hi));
+  const __m128i out  = _mm_and_si128(_mm_packus_epi16(r_lo, r_hi), _mm_set1_epi32(0x00ffffff));
+  const __m128i keep = _mm_cmpeq_epi32(m, zero);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(px),
+                   _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, out)));
+}
+
+// Four columns at once, row by row from the first touched cell of any of them to the last. The
+// running sums and masks are those of the columns one by one; rows between spans cost a vector
+// step instead of bookkeeping. With a baseline (`last_row` its last row, `base_row` the row it
+// crosses, `base_cut` the share of that row below it), the area's body below the cells follows
+// at the columns' final shares; a row of it that repeats the one above costs a compare.
+template<bool HasBase>
+void composite_group(const PixelTarget& t, const Paint& paint, const BlockCells& cells, int c,
+                     int k, const Baseline& base) noexcept
+{
+  const int   base_row = base.row, last_row = base.last_row;
+  const float base_cut = base.cut;
+  int         top, bottom;
+  cells.rows_of(k, CELL_LANES, top, bottom);
+  if (bottom < 0) {
+    return;
+  }
+  const int fetch_last = t.height - 1 - FETCH_AHEAD;
+  auto      fetch      = [&](const uint32_t* row_px, int r) {
+    if (r <= fetch_last) {
+      _mm_prefetch(reinterpret_cast<const char*>(row_px + FETCH_AHEAD * t.stride), _MM_HINT_T0);
+    }
+  };
+  const __m128i src16 =
+    _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(paint.pixel())), _mm_setzero_si128());
+  const __m128i alpha16 = _mm_set1_epi16(static_cast<short>(paint.a));
+  const __m128  sign    = _mm_set1_ps(-0.0f);
+  const __m128  one     = _mm_set1_ps(1.0f);
+  const __m128  scale   = _mm_set1_ps(255.0f);
+  const __m128  half    = _mm_set1_ps(0.5f);
+  const __m128i zero    = _mm_setzero_si128();
+  const bool    opaque  = paint.a == 255;
+  const __m128i solid   = _mm_set1_epi32(static_cast<int>(paint.pixel()));
+  auto          mask    = [&](__m128 sum) {
+    const __m128 cover = _mm_min_ps(_mm_andnot_ps(sign, sum), one);
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cover, scale), half));
+  };
+  auto blend = [&](uint32_t* px, __m128i m) {
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, zero)) == 0xffff) {
+      return;
+    }
+    if (opaque) {
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, _mm_set1_epi32(255))) == 0xffff) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px), solid);
+        return;
+      }
+      blend4<true>(px, m, src16, alpha16);
+    } else {
+      blend4<false>(px, m, src16, alpha16);
+    }
+  };
+
+  // The columns' whole shares, for the baseline's row.
+  __m128 cut = _mm_setzero_ps();
+  if constexpr (HasBase) {
+    const float* cell = cells.column(k) + static_cast<ptrdiff_t>(top) * CELL_LANES;
+    for (int r = top; r <= bottom; ++r, cell += CELL_LANES) {
+      cut = _mm_add_ps(cut, _mm_loadu_ps(cell));
+    }
+    cut = _mm_mul_ps(cut, _mm_set1_ps(base_cut));
+  }
+
+  const int last = std::min(bottom, last_row);
+  float*    cell = cells.column(k) + static_cast<ptrdiff_t>(top) * CELL_LANES;
+  uint32_t* px   = t.data + static_cast<ptrdiff_t>(top) * t.stride + c;
+  __m128    sum  = _mm_setzero_ps();
+  for (int r = top; r <= bottom; ++r, cell += CELL_LANES, px += t.stride) {
+    fetch(px, r);
+    sum = _mm_add_ps(sum, _mm_loadu_ps(cell));
+    _mm_storeu_ps(cell, _mm_setzero_ps());
+    if (r <= last) {
+      blend(px, mask(HasBase && r == base_row ? _mm_sub_ps(sum, cut) : sum));
+    }
+  }
+  if constexpr (HasBase) {
+    const __m128i m    = mask(sum);
+    __m128i       seen = zero, made = zero; // the last row blended: before, after
+    bool          have = false;
+    for (int r = bottom + 1; r <= last_row; ++r, px += t.stride) {
+      fetch(px, r);
+      if (r == base_row) {
+        blend(px, mask(_mm_sub_ps(sum, cut)));
+        continue;
+      }
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+      if (have && _mm_movemask_epi8(_mm_cmpeq_epi32(d, seen)) == 0xffff) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px), made);
+        continue;
+      }
+      blend(px, m);
+      seen = d;
+      have = true;
+      made = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+    }
+  }
+}
+} // namespace
+
+bool four_columns_available() noexcept
+{
+  return true;
+}
+
+void composite_four(const PixelTarget& t, const Paint& paint, const BlockCells& cells, int c, int k,
+                    const Baseline& base) noexcept
+{
+  base.on ? composite_group<true>(t, paint, cells, c, k, base)
+          : composite_group<false>(t, paint, cells, c, k, base);
+}
+
+#else
+
+bool four_columns_available() noexcept
+{
+  return false;
+}
+
+void composite_four(const PixelTarget&, const Paint&, const BlockCells&, int, int,
+                    const Baseline&) noexcept
+{
+}
+
+#endif
+
+} // namespace kelvorande
