@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The frame's cost in CPU time of the drawing thread, against a fixed yardstick: presenting a
 // plain image of the window's size. Starts its own Xvfb when DISPLAY is unset.
 //

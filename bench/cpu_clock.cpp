@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "cpu_clock.hpp"
 
 #include <cstdio>

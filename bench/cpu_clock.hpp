@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // CPU time: the calling thread's own, and the X server's as the kernel accounts it.
 #pragma once
 

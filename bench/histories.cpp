@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "histories.hpp"
 
 #include "meters/history.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The three histories that the benchmark draws: silence, slow smooth waves, and a lively
 // kick-keyed programme with a little noise on every sample.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The CPU that an open UI costs its host, as a whole process: one instance with its own thread,
 // driven by a host that idles at a given rate, while a writer keeps a lively meter file
 // up to date. Reports the pump cycles a second, the process's CPU (the writer's own left out)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "reference_present.hpp"
 
 #include <cairo-xlib.h>

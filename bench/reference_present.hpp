@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The yardstick: presenting a plain RGB24 image of the window's size onto a mapped window, as the
 // straightforward frame does, on a connection of its own.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "plugin/published_meters.hpp"
 
 namespace kelvorande::ducker {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The instance's latest meters, published by the audio thread and read by a UI thread at once,
 // without a lock: a sequence counter around four atomic values, so a reader always gets the
 // values of one and the same block.

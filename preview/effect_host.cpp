@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "effect_host.hpp"
 
 #include "module_loader.hpp"

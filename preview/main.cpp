@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The preview: a small self-contained host. It runs the ducker effect on a synthetic programme at
 // real-time pace, shows the UI in a top-level window, idles it about 30 times a second, hands every
 // UI write to the effect and the effect's meters back to the UI, and prints the writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // A synthetic programme for the preview: a music-like source and a rhythmic, spoken-word-like key.
 #pragma once
 

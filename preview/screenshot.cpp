@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "screenshot.hpp"
 
 #include <X11/Xutil.h>

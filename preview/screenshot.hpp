@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Saves what a window shows on the server as a PNG.
 #pragma once
 

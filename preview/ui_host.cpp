@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "ui_host.hpp"
 
 #include "module_loader.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The preview's host side of the UI: finds the module as a host does (dlopen +
 // lv2ui_descriptor), instantiates it as a top-level window and idles it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "window_title.hpp"
 
 #include <cstring>

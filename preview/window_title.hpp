@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The title a window list shows for the preview's top-level UI window.
 #pragma once
 

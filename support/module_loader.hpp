@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Finding an LV2 module's descriptor as a host does: dlopen, then the entry point with index 0.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "xvfb_server.hpp"
 
 #include <csignal>

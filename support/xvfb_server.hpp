@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // A private Xvfb on a free display, for running headless (the preview's screenshots, the
 // benchmark, the tests).
 #pragma once

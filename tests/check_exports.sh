@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Tests that a module's dynamic export table holds exactly the named symbols.
 set -eu
 lib=$1

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Tests the preview headless: with no display it starts its own Xvfb, runs the effect, the UI ducks,
 # and the screenshot is a PNG of the whole window. Without --screenshot it says what to do.
 set -u

@@ -1,6 +1,8 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Fails when clang-format (with the repository's .clang-format) would change any tracked C++
-# file, and shows what it would change. To fix: clang-format -i on the files it names.
+# file, and shows what it would change. To fix: clang-format -i on the files it names. Also fails
+# when a tracked source file lacks its licence line near the top.
 set -eu
 cd "$(dirname "$0")/.."
 clang_format=${CLANG_FORMAT:-clang-format}
@@ -15,3 +17,13 @@ if ! git ls-files -z -- '*.cpp' '*.hpp' '*.h' '*.c' | xargs -0 "$clang_format" -
   exit 1
 fi
 echo "$(echo "$files" | wc -l) files formatted as .clang-format says ($("$clang_format" --version))"
+unlicensed=$(git ls-files -- '*.cpp' '*.hpp' '*.h' '*.c' '*.sh' '*.lua' '*.ttl' '*.ttl.in' '*.map' \
+  '*.cmake' '*CMakeLists.txt' '*.supp' .ci/run | while read -r f; do
+  head -n 3 "$f" | grep -q 'SPDX-License-Identifier: ISC' || echo "$f"
+done)
+if [ -n "$unlicensed" ]; then
+  echo "FAIL: no 'SPDX-License-Identifier: ISC' line in the first three lines of:"
+  echo "$unlicensed"
+  exit 1
+fi
+echo "every tracked source file carries its licence line"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Builds with warnings as errors and runs every test; then runs the suite again built with
 # AddressSanitizer + UndefinedBehaviorSanitizer and with ThreadSanitizer, and builds the whole
 # tree with clang to run the fuzz targets for a bounded number of inputs. Tests that need an X

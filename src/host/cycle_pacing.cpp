@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "host/cycle_pacing.hpp"
 
 #include <algorithm>

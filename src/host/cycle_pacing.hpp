@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // When the UI thread runs its next pump cycle. Every host idle call runs a cycle as well, so the
 // thread keeps its distance from the most recent cycle of either thread: a host that idles at
 // 60 Hz or faster draws every frame itself, one that idles slower gets the thread's cycles in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The UI's descriptor and the library's single exported symbol.
 #include "host/lifecycle.hpp"
 #include "host/ports.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Reading the host's feature array.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "host/host_resize.hpp"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The host's ui:resize feature: how the UI tells an embedding host its size.
 #pragma once
 

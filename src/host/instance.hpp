@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The one record per UI instance: the handle given to the host and the UI thread's argument.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "host/instance_access.hpp"
 
 #include "meters/instance_meters.hpp"

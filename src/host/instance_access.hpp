@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Reaching the UI's own effect instance through the host's instance-access and data-access
 // features, which in-process hosts offer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "host/lifecycle.hpp"
 
 #include "host/cycle_pacing.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Creating and releasing UI instances, the UI thread, idle and the pump cycle.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "host/ports.hpp"
 
 #include <cstring>

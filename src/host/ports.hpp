@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Control ports 6 to 13: the port map, port event reception and the port write.
 #pragma once
 

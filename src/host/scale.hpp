@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The UI scale factor and the device size it gives: from KELVORANDE_UI_SCALE, else from the host's
 // scale factor, else the default, the last two fitted to the screen.
 #pragma once

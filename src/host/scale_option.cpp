@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "host/scale_option.hpp"
 
 #include <cstring>

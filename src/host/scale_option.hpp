@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The host's scale factor, offered as the ui:scaleFactor option.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "host/window.hpp"
 
 #include "host/x_errors.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The instance's X connection, its fixed-size window and the cairo objects on it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "host/write_queue.hpp"
 
 namespace kelvorande {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Port writes made on the private UI thread wait here until the host's next idle call delivers
 // them on the host's own thread, where LV2 says a UI's host functions must be called.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "host/x_errors.hpp"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // X protocol errors on the UI's own connections must never end the host (Xlib's default handler
 // exits the process). Errors of other displays go to whichever handler was there before.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "input/drag.hpp"
 
 #include "host/ports.hpp"

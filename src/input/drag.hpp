@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Pointer interaction: presses start drags or toggle KeyPass, motion moves the dragged value.
 #pragma once
 

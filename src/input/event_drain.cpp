@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "input/event_drain.hpp"
 
 #include "host/window.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Event drain: handles every queued X event of the instance's connection, never waiting.
 #pragma once
 

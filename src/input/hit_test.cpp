@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "input/hit_test.hpp"
 
 #include "render/canvas.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Pointer hit tests: which control a press at a logical position lands on.
 #pragma once
 

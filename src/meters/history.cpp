@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "meters/history.hpp"
 
 #include <cmath>

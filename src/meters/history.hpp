@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The level history ring: 600 samples in four series, pushed once per successful meter step and
 // read oldest first by the graph.
 #pragma once

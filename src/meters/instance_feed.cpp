@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "meters/instance_feed.hpp"
 
 namespace kelvorande {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Where the meter step takes its snapshot from when the host lets the UI reach its own effect
 // instance: that instance's meters, instead of the file that every instance on the machine writes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The meters of one effect instance, offered by the effect through its descriptor's
 // extension_data to a UI in the same process (instance-access + data-access), so that each UI
 // shows its own instance's meters and not whichever instance last wrote the shared file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The meter snapshot file that the effect keeps rewriting and the UI reads once per pump cycle:
 // one record at the start of the file, no header, native byte order. Shared by both sides.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "meters/meter_step.hpp"
 
 #include "meters/history.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Meter step: once per pump cycle takes one snapshot, from the UI's own effect instance when the
 // host gave access to it, else from the snapshot file, and appends one history sample.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Meter bars: how much of a track a level or a gain reduction fills, and the bars themselves.
 #pragma once
 

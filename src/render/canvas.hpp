@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Design canvas: the 900 x 460 logical layout, the value-to-position mappings and the palette.
 // Drawing and hit testing both use these, so a line or knob is grabbed exactly where it is drawn.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The compositors: they turn a block's accumulated cells into pixels, column by column, in three
 // widths that give the very same pixels: one column (composite_scalar.cpp), four (SSE2,
 // composite_sse2.cpp) and eight (AVX2, chosen at run time, composite_avx2.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Eight columns at once with 256-bit vectors, for processors that have them (chosen at run time,
 // so the module still loads on any x86-64). The arithmetic is that of the four-column compositor
 // lane for lane, so both give the same pixels.

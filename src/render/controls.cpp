@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "render/controls.hpp"
 
 #include "render/bars.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The control panel and meter bars: the frame's second phase.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "render/draw.hpp"
 
 #include "render/controls.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // One frame: composed off screen in full, then presented in one paint.
 #pragma once
 

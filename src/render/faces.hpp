@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The frame's opaque faces: rectangles of one solid colour that the frame fills whole. The same
 // table gives their fills and the places where the canvas background can be left out beneath
 // them, so the two cannot drift apart.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "render/frame.hpp"
 
 #include "render/frame_scratch.hpp"

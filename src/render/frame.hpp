@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The frame painter: what the frame's steps draw with, in logical units and palette colours.
 // Shapes go straight into the image through the rasterizer; text goes through cairo. Direct pixel
 // access is opened with the first shape and closed only where cairo must see the image (text, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "render/frame_scratch.hpp"
 
 #include "host/instance.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Working memory of the frame: the rasterizer's buffers and a polyline's device points. It is
 // one of the window's resources (UiInstance::frame_scratch), made with the first frame for the
 // image's size and released with the images; it holds no picture content from one frame to the

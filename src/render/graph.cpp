@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "render/graph.hpp"
 
 #include "meters/history.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The graph panel: the frame's first phase.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Level samples on the graph's level axis, shared by the traces and their tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "render/knob.hpp"
 
 #include "render/canvas.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Knob maths: where a parameter value puts a knob's pointer on its 270-degree sweep.
 #pragma once
 

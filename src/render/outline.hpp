@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Outlines for the rasterizer, in device pixels: a stroked polyline as cairo strokes it by
 // default (butt caps, mitred joins with a miter limit of 10, bevelled beyond), and circles.
 #pragma once

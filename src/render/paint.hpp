@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Colour and text helpers of the frame painter: every text sets its own colour and font just
 // before it draws, so these are called right at the point of drawing.
 #pragma once

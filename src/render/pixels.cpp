@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "render/pixels.hpp"
 
 #include <algorithm>

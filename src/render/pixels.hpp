@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The image's pixels and how a colour is blended into them, straight between cairo calls: the
 // device target, direct access to it, cairo's solid colours and pixman's OVER, and runs,
 // rectangles and rectangular rings with the exact share of each pixel that they cover.

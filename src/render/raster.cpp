@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Scan conversion by exact area, the accumulation rasterizer turned on its side: our outlines
 // (traces 600 samples long, circles, strokes) are long in x, so the work runs down columns.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Polygon rasterizer: closed outlines are added edge by edge (in device pixels), then filled at
 // once with the exact share of each pixel inside them (raster.cpp tells how).
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: ISC
 # The installed bundle in Ardour 7, the way a user meets it: a session with two stereo buses, the
 # ducker on each, the Dummy backend's sine on the "Keyed" bus's side-chain input and nothing on
 # the "Plain" one, and both plug-in windows open with our own UI (Ardour reopens them at start-up

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: ISC
 -- Makes the session of the Ardour end-to-end test with Ardour's headless Lua tool, no dialog:
 -- two stereo buses with the ducker on each, "Keyed" with a side-chain input fed by the Dummy
 -- backend's generator on the capture ports, "Plain" with none (Ardour then feeds its key inputs

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: ISC
 # The installed bundle inside a real LV2 host: jalv.gtk3 embeds the X11 UI through suil, jackd's
 # dummy driver runs the effect, and jack_simple_client's sine feeds its key input. The pointer
 # clicks KeyPass and drags the Threshold knob through XTest; jalv's printed control outputs show

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "x_pixels.hpp"
 
 #include <X11/Xutil.h>

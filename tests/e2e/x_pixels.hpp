@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Reading what a window shows: single pixels as 8-bit RGB, compared with a palette colour, and
 // the whole window as a PPM picture for a failed run's artefacts.
 #pragma once

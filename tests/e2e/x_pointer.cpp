@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "x_pointer.hpp"
 
 #include <X11/extensions/XTest.h>

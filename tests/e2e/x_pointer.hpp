@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Real pointer and key input through the XTest extension, addressed in a window's own pixels: the
 // X server moves the pointer and delivers the events exactly as it would for a mouse and keyboard.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "x_windows.hpp"
 
 #include <X11/Xatom.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Finding windows in a running X session: a host's top-level windows by process id, the plug-in
 // UI embedded inside them by its size, and the top-level that holds a given window.
 #pragma once

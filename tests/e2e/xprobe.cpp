@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // A small X client for the end-to-end tests: finds the UI inside a host's windows, gives it real
 // pointer and key input, reads its pixels and closes the host's window the way a window manager
 // does. Positions are in the UI's logical units; SCALE is its device pixels per logical unit (1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "fuzz_support.hpp"
 
 #include "host/ports.hpp"

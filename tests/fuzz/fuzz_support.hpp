@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // What the fuzz targets share: an instance that draws off screen, a meter file of their own, and
 // the checks that must hold after every step.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Fuzzes the meter snapshot file: a sequence of contents of any length and bytes, one meter step
 // each. A file of at least 16 bytes puts its first four floats, bit for bit, into the meter fields
 // and the newest history slot (with the gain as its reduction); a shorter or missing one changes

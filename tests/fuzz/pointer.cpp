@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Fuzzes pointer sequences: presses, motions and releases at any position X can report, at any UI
 // scale, mixed with port events that put any value (NaN, infinities, out of range) into the
 // parameters. After every step: each value the pointer wrote is within its parameter's range and

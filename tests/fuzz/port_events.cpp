@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Fuzzes port events of any index, size, format and bytes (null buffers and a null handle among
 // them) interleaved with meter steps and frames. After every step: an accepted event stored its
 // four bytes in its own field and nothing else, a rejected one changed nothing, no event wrote to

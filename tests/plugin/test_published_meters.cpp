@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the lock-free record through which the audio thread hands its latest meters to a UI
 // thread: a reader gets nothing before the first block, and afterwards always the four values of
 // one and the same block, never a mix of two, however the two threads interleave.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // What a process holds that a released UI must give back: descriptors (X connections among them,
 // as sockets), threads, and the top-level windows on the X server.
 #pragma once

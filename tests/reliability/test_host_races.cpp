@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests one instance with the host's thread and the UI thread racing: the host stores port events
 // (NaN, infinities and out-of-range values among them) and runs idle cycles while the UI thread
 // pumps and handles a knob drag. Every write reaches the host on its own thread with a value in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests that 200 rounds of instantiation and cleanup (some closed by the window manager first,
 // some with two instances alive, some with the host's idle calls racing the UI thread) leave no
 // memory, descriptor, thread, X connection or window behind.

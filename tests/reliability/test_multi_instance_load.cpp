@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests eight instances pumping at once, each on its own UI thread and through the host's idle
 // calls, each backed by an effect instance of its own (one module, as a host loads it) that runs
 // on its own settings and key level, while one of them is being dragged: every instance draws its

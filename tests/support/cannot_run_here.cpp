@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "cannot_run_here.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // A test that cannot run on this machine (no Xvfb, no private /dev/shm) reports itself skipped,
 // which ctest counts as neither passed nor failed. With KELVORANDE_REQUIRE_ALL set (to anything
 // but 0) it fails instead, so a machine that lost what the tests need cannot pass by skipping.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Runs a test command whose exit status 77 means "cannot run here", which ctest counts as skipped.
 # With KELVORANDE_REQUIRE_ALL set (to anything but 0) that status becomes a failure, so a machine
 # that lost what the tests need (Xvfb, jalv, a private /dev/shm) cannot pass by skipping them.

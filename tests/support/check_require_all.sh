@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: ISC
 # Tests that KELVORANDE_REQUIRE_ALL turns "cannot run here" into a failure that ctest cannot take
 # for a skip: for a test binary whose Xvfb cannot start, for a test that cannot have its private
 # /dev/shm, and for a command that exits 77.

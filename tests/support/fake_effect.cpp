@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "fake_effect.hpp"
 
 #include "module_loader.hpp"

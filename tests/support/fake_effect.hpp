@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The effect behind a fake host's UI: the built ducker module loaded as a host loads it, and
 // instances with steady signals on their inputs, run block by block on the caller's thread.
 #pragma once

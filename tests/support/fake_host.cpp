@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "fake_host.hpp"
 
 #include <cstring>

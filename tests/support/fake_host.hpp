@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // A fake LV2 host: loads the built UI module as a host does and records every port write.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "fake_options.hpp"
 
 #include <lv2/atom/atom.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // A host's urid:map and options features, as a host hands them to the UI.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "pixels.hpp"
 
 #include "host/ports.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Reading pixels back: from the off-screen image or from the window on the server.
 #pragma once
 

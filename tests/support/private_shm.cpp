@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "private_shm.hpp"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests that touch the machine-wide meter file run in a mount namespace of their own, with a
 // fresh tmpfs on /dev/shm, so parallel runs never see each other's file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "x_events.hpp"
 
 namespace kelvorande::test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Small X requests that tests make on their own connection, as a window manager or the server
 // would.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #include "xvfb_environment.hpp"
 
 #include "cannot_run_here.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // A test environment that gives the test binary an Xvfb of its own, on a free display; without
 // one, each test reports itself skipped (or fails, under KELVORANDE_REQUIRE_ALL).
 #pragma once

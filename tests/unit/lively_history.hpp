@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The lively history shared by the frame's picture tests: a kick every 30 samples decaying fast, a
 // music bed, the reduction following with a fast attack and a slower release, and a little noise
 // on every sample. The same seed gives the same frame on every run.

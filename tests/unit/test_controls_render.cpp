@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the control panel and meter bars as drawn into the off-screen image at scales 1, 1.5 and
 // 2: knob pointers along the sweep, the KeyPass button's states, the fill of each bar, and text
 // placed by its measured extents, for values at and beyond the limits and values that are not

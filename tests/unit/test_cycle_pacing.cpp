@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the UI thread's pacing: how long it waits after the latest cycle of either thread, and,
 // played out on a simulated clock against hosts that idle at different rates, that the cycles
 // add up to about 60 a second unless the host itself idles faster, and the thread never crowds the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // fill_rect gives each pixel the share of it that the rectangle covers (its share of the
 // pixel's columns times its share of the pixel's rows), blended as blend_pixel blends: checked
 // pixel by pixel against that rule, for edges on and off the pixel grid, rectangles within one

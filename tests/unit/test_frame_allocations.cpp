@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests that our frame path allocates nothing once the first frame is drawn: a counting malloc
 // in this binary sees every allocation on the drawing thread and tells ours (made from code in
 // this executable, which holds the UI's objects) from the libraries' by the caller's address.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Pins the whole frame bit for bit: a hash of every pixel of two fixed states (the lively history
 // at rest; the same with the bars filled, a line dragged and KeyPass on) at each scale, composited
 // both four and eight columns at a time. A change to the drawing code that moves any pixel shows

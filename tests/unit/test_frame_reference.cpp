@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the whole frame against a reference drawn the straightforward way, with cairo alone, from
 // the same fields: on a lively history (a kick-keyed programme with noise on every sample), with
 // the bars filled and a line dragged, at scales 1, 1.5 and 2. Anti-aliasing may differ by a little;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the graph panel drawn into an image without X: every element where its value puts it, at
 // every scale, probed only at pixels that a line or area covers whole, and a frame that stays
 // drawable after NaN and infinite values everywhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the host-facing logic that needs no X server: the scale setting, the feature walk, port
 // event reception, the extension data and the write queue's compaction.
 #include "fake_host.hpp"

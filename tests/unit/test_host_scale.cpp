@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests where the scale comes from: the variable, the host's ui:scaleFactor option, the default,
 // and the fit to the screen that applies to the last two.
 #include "fake_host.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests how the UI reaches its own effect instance's meters: the lookup through the host's
 // instance-access and data-access features falls back to the file for every missing or null
 // piece, and a meter step with the instance at hand takes its snapshot from it, never the file.

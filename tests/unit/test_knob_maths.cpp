@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the control panel's pure maths: knob positions and pointer ends along the sweep, and how
 // much of its track a level or a gain reduction fills, at the limits and for values that are not
 // numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the graph's value-to-position mappings against their value tables, including the places
 // they give NaN and the infinities (which must never reach cairo as coordinates).
 #include <gtest/gtest.h>

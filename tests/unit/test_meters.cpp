@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the meter feed: the ring's push and reading order, the gain-reduction conversion and the
 // meter step against files of every shape, including ones that must never block the UI.
 #include <gtest/gtest.h> // before X11, whose macros clash with its names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the pointer logic without X: hit tests and their order, the knob and line drag maths with
 // their clamps, the KeyPass toggle, and that each motion during a drag writes exactly once.
 #include "fake_host.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The rasterizer on tiny images. Scan conversion: white on black, so each pixel's channel is its
 // coverage mask, checked against the exact area of the shape inside the pixel (the shape clipped
 // to the pixel's square), for a triangle, a square with a hole and an area down to a baseline.

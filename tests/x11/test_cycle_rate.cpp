@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests the history's time base with the real UI thread: under a host that idles at 0, 15, 30,
 // 60 or 120 Hz, the pump cycles (one history sample each) come about 60 a second in all, unless
 // the host idles faster, whose own calls then make every cycle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests two duckers in one process, the effect module loaded once: A ducks under a loud key, B
 // passes its source with a silent key. With instance-access and data-access each UI shows its own
 // instance's meters in its history and bars; without them both read the shared file, as before,

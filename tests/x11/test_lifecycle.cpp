@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests instantiation, idle and cleanup through the ABI, as a host would, with real windows.
 #include <gtest/gtest.h>
 

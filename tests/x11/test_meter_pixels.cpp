@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests that meter values published in the snapshot file reach the window: after some pump cycles
 // the window's pixels show the traces and the GR area where the off-screen image has them.
 #include <gtest/gtest.h> // before X11, whose macros clash with its names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // On a display that cannot share memory with the UI (a remote one, or a server without MIT-SHM)
 // the frame reaches the window through a plain image of the padded size: the window must still
 // show the frame pixel for pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests pointer interaction through the ABI with real pointer events (XTest) at two scales: drags
 // write the right ports, a click without motion writes nothing, the wheel toggles KeyPass, a close
 // request mid-queue still lets the cycle finish, and writes reach the host on its own thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests, on a small laptop screen, that the window fits the screen unless the variable sets the
 // scale, and that a host offering ui:resize hears the size the window has.
 #include <gtest/gtest.h> // before X11, whose macros clash with its names

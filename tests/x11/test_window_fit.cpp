@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Tests that a window a host makes larger than the canvas shows the canvas unchanged at its place
 // and the background colour everywhere else.
 #include <gtest/gtest.h> // before X11, whose macros clash with its names
