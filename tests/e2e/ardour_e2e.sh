@@ -22,68 +22,16 @@
 # starts it stops by PID. Exit 0: passed; 1: failed; 77: cannot run here (skipped).
 set -u
 
-usage() {
-  echo "usage: $0 --build-dir DIR --cmake CMAKE --lv2-dir LV2_INSTALL_DIR --probe XPROBE" \
-    "[--artifacts DIR] [--sanitized SANITIZERS]" >&2
-  exit 2
-}
-
-build_dir="" cmake="" lv2_dir="" probe="" artifacts="" sanitized=""
-args=("$@")
-while [ $# -gt 0 ]; do
-  [ $# -ge 2 ] || usage
-  case "$1" in
-    --build-dir) build_dir=$2 ;;
-    --cmake) cmake=$2 ;;
-    --lv2-dir) lv2_dir=$2 ;;
-    --probe) probe=$2 ;;
-    --artifacts) artifacts=$2 ;;
-    --sanitized) sanitized=$2 ;;
-    *) usage ;;
-  esac
-  shift 2
-done
-if [ -z "$build_dir" ] || [ -z "$cmake" ] || [ -z "$lv2_dir" ] || [ -z "$probe" ]; then
-  usage
-fi
 here=$(cd "$(dirname "$0")" && pwd)
-
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
+# shellcheck source=e2e_common.sh
+. "$here/e2e_common.sh"
 
 [ -z "$sanitized" ] ||
   skip "a build with sanitizers ($sanitized): Ardour cannot load its modules uninstrumented"
+require_tools "ardour xvfb util-linux mount coreutils" ardour ardour7-lua Xvfb unshare mount \
+  setpriv timeout
+enter_private_namespace ardour
 
-for tool in ardour ardour7-lua Xvfb unshare mount setpriv timeout; do
-  command -v "$tool" >/dev/null 2>&1 ||
-    skip "$tool is not installed (Debian packages: ardour xvfb util-linux mount coreutils)"
-done
-
-# Into a private mount namespace first: as root directly, else as a mapped root in a user
-# namespace. The script runs again inside it.
-if [ -z "${KELVORANDE_E2E_IN_NAMESPACE:-}" ]; then
-  export KELVORANDE_E2E_IN_NAMESPACE=1
-  if unshare --mount --propagation private true 2>/dev/null; then
-    exec unshare --mount --propagation private "$0" "${args[@]}"
-  elif unshare --user --map-root-user --mount --propagation private true 2>/dev/null; then
-    exec unshare --user --map-root-user --mount --propagation private "$0" "${args[@]}"
-  fi
-  skip "no mount namespace can be made here (needs root or unprivileged user namespaces)"
-fi
-mount -t tmpfs -o mode=1777 tmpfs /dev/shm 2>/dev/null ||
-  skip "cannot mount a private /dev/shm"
-
-# ---- bookkeeping: started processes, checks, clean-up ------------------------------------------
-
-# The UI's palette, as the checks read it back.
-COL_GR="0.85 0.32 0.32"
-COL_KEY="0.3 0.79 0.94"
-COL_WELL="0.1 0.1 0.12"
-COL_KEYPASS_ON="0.2 0.55 0.26"
-COL_THRESHOLD="0.88 0.56 0.2"
-COL_GRID="0.2 0.2 0.235"
 # The GR area: COL_GR at alpha 0.45 over the plot's COL_PANEL (0.15, 0.15, 0.175).
 COL_GR_AREA="0.465 0.2265 0.24025"
 # Ardour passes ui:scaleFactor 1.0; the UI's scale is twice the host's factor: 1800 x 920.
@@ -91,84 +39,26 @@ SCALE=2
 UI_WIDTH=1800
 UI_HEIGHT=920
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelvorande-ardour.XXXXXX") || skip "no temporary directory"
-pids=()
-passed=0
-failed=0
 keyed_win=""
 plain_win=""
 ardour_pid=""
 ardour_log=""
 main_win=""
 
-start() { # start LOG CMD...: in the background, ended with us even if we are killed
-  local log=$1
-  shift
-  setpriv --pdeathsig TERM "$@" </dev/null >"$log" 2>&1 &
-  pids+=("$!")
-}
-
-stop_all() {
-  local i pid n
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    pid=${pids[i]}
-    kill -TERM "$pid" 2>/dev/null || continue
-    for ((n = 0; n < 50; n++)); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  pids=()
-}
-
-keep_artifacts() {
-  [ -n "$artifacts" ] || return 0
-  rm -rf "$artifacts"
-  mkdir -p "$artifacts"
-  cp "$tmp"/*.log "$artifacts"/ 2>/dev/null
-  cp "$tmp/session/e2e.ardour" "$artifacts"/ 2>/dev/null
-  if [ -n "${DISPLAY:-}" ]; then
-    [ -z "$keyed_win" ] || timeout 10 "$probe" shot "$keyed_win" "$artifacts/keyed.ppm" 2>/dev/null
-    [ -z "$plain_win" ] || timeout 10 "$probe" shot "$plain_win" "$artifacts/plain.ppm" 2>/dev/null
+on_failure() {
+  if [ -n "$artifacts" ]; then
+    rm -rf "$artifacts"
+    mkdir -p "$artifacts"
+    cp "$tmp"/*.log "$artifacts"/ 2>/dev/null
+    cp "$tmp/session/e2e.ardour" "$artifacts"/ 2>/dev/null
+    if [ -n "${DISPLAY:-}" ]; then
+      [ -z "$keyed_win" ] || timeout 10 "$probe" shot "$keyed_win" "$artifacts/keyed.ppm" 2>/dev/null
+      [ -z "$plain_win" ] || timeout 10 "$probe" shot "$plain_win" "$artifacts/plain.ppm" 2>/dev/null
+    fi
+    echo "artefacts (logs, the session file, the UI windows as PPM): $artifacts"
   fi
-  echo "artefacts (logs, the session file, the UI windows as PPM): $artifacts"
-}
-
-on_exit() {
-  local rc=$?
-  if [ "$failed" -ne 0 ]; then
-    keep_artifacts
-    echo "--- Ardour's output (tail) ---"
-    tail -n 30 "${ardour_log:-$tmp/ardour.log}" 2>/dev/null
-  fi
-  stop_all
-  rm -rf "$tmp"
-  exit "$rc"
-}
-trap on_exit EXIT
-trap 'exit 1' INT TERM HUP
-
-ok() {
-  passed=$((passed + 1))
-  echo "ok - $*"
-}
-
-fail() {
-  failed=1
-  echo "FAIL: $*"
-  exit 1
-}
-
-# wait_for SECONDS CMD...: polls CMD every 0.1 s until it succeeds or the time is up.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
+  echo "--- Ardour's output (tail) ---"
+  tail -n 30 "${ardour_log:-$tmp/ardour.log}" 2>/dev/null
 }
 
 ardour_alive() { kill -0 "$ardour_pid" 2>/dev/null; }
@@ -287,19 +177,7 @@ save_session() {
 
 # ---- the bundle, the configuration, the session -----------------------------------------------
 
-# Into a temporary prefix; an absolute LV2_INSTALL_DIR (a user's ~/.lv2, say) lands under DESTDIR.
-case "$lv2_dir" in
-  /*)
-    lv2_path="$tmp/destdir$lv2_dir"
-    DESTDIR="$tmp/destdir" "$cmake" --install "$build_dir" --prefix /usr/local >"$tmp/install.log" 2>&1
-    ;;
-  *)
-    lv2_path="$tmp/prefix/$lv2_dir"
-    "$cmake" --install "$build_dir" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1
-    ;;
-esac || fail "cmake --install of the build tree: $(tail -n 5 "$tmp/install.log")"
-[ -f "$lv2_path/kelvorande.lv2/manifest.ttl" ] || fail "the install has no $lv2_path/kelvorande.lv2"
-ok "bundle installed into a temporary prefix"
+install_bundle
 
 # A private home: Ardour's marker of an earlier start (no first-start wizard), the Dummy backend
 # shown, and its engine state as the audio set-up dialog saves it, so the engine starts at once.

@@ -11,144 +11,35 @@
 # stops by PID. Exit 0: passed; 1: failed; 77: cannot run here (skipped).
 set -u
 
-usage() {
-  echo "usage: $0 --build-dir DIR --cmake CMAKE --lv2-dir LV2_INSTALL_DIR --probe XPROBE" \
-    "[--artifacts DIR] [--sanitized SANITIZERS]" >&2
-  exit 2
-}
-
-build_dir="" cmake="" lv2_dir="" probe="" artifacts="" sanitized=""
-args=("$@")
-while [ $# -gt 0 ]; do
-  [ $# -ge 2 ] || usage
-  case "$1" in
-    --build-dir) build_dir=$2 ;;
-    --cmake) cmake=$2 ;;
-    --lv2-dir) lv2_dir=$2 ;;
-    --probe) probe=$2 ;;
-    --artifacts) artifacts=$2 ;;
-    --sanitized) sanitized=$2 ;;
-    *) usage ;;
-  esac
-  shift 2
-done
-if [ -z "$build_dir" ] || [ -z "$cmake" ] || [ -z "$lv2_dir" ] || [ -z "$probe" ]; then
-  usage
-fi
-
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=e2e_common.sh
+. "$here/e2e_common.sh"
 
 [ -z "$sanitized" ] ||
   skip "a build with sanitizers ($sanitized): jalv cannot load its modules uninstrumented"
+require_tools "jalv jackd2 xvfb util-linux mount coreutils" jalv.gtk3 jackd jack_simple_client \
+  jack_connect jack_lsp Xvfb unshare mount stdbuf setpriv timeout
+# JACK's shared memory, like the effect's meter file, stays apart from any other run.
+enter_private_namespace e2e
 
-for tool in jalv.gtk3 jackd jack_simple_client jack_connect jack_lsp Xvfb unshare mount stdbuf \
-  setpriv timeout; do
-  command -v "$tool" >/dev/null 2>&1 ||
-    skip "$tool is not installed (Debian packages: jalv jackd2 xvfb util-linux mount coreutils)"
-done
-
-# Into a private mount namespace first: as root directly, else as a mapped root in a user
-# namespace. The script runs again inside it.
-if [ -z "${KELVORANDE_E2E_IN_NAMESPACE:-}" ]; then
-  export KELVORANDE_E2E_IN_NAMESPACE=1
-  if unshare --mount --propagation private true 2>/dev/null; then
-    exec unshare --mount --propagation private "$0" "${args[@]}"
-  elif unshare --user --map-root-user --mount --propagation private true 2>/dev/null; then
-    exec unshare --user --map-root-user --mount --propagation private "$0" "${args[@]}"
-  fi
-  skip "no mount namespace can be made here (needs root or unprivileged user namespaces)"
-fi
-mount -t tmpfs -o mode=1777 tmpfs /dev/shm 2>/dev/null ||
-  skip "cannot mount a private /dev/shm"
-
-# ---- bookkeeping: started processes, checks, clean-up ------------------------------------------
-
-# The UI's palette, as the checks read it back.
-COL_GR="0.85 0.32 0.32"
-COL_WELL="0.1 0.1 0.12"
-COL_KEYPASS_ON="0.2 0.55 0.26"
-COL_THRESHOLD="0.88 0.56 0.2"
-COL_GRID="0.2 0.2 0.235"
 SCALE=2 # the UI's default scale: a 1800 x 920 window
 UI_WIDTH=1800
 UI_HEIGHT=920
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelvorande-e2e.XXXXXX") || skip "no temporary directory"
-pids=()
-passed=0
-failed=0
 win=""
 jalv_pid=""
 
-start() { # start LOG CMD...: in the background, ended with us even if we are killed
-  local log=$1
-  shift
-  setpriv --pdeathsig TERM "$@" </dev/null >"$log" 2>&1 &
-  pids+=("$!")
-}
-
-stop_all() {
-  local i pid n
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    pid=${pids[i]}
-    kill -TERM "$pid" 2>/dev/null || continue
-    for ((n = 0; n < 50; n++)); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  pids=()
-}
-
-keep_artifacts() {
-  [ -n "$artifacts" ] || return 0
-  rm -rf "$artifacts"
-  mkdir -p "$artifacts"
-  cp "$tmp"/*.log "$tmp"/jalv.out "$tmp"/jalv.err "$artifacts"/ 2>/dev/null
-  if [ -n "$win" ] && [ -n "${DISPLAY:-}" ]; then
-    timeout 10 "$probe" shot "$win" "$artifacts/ui.ppm" 2>/dev/null
+on_failure() {
+  if [ -n "$artifacts" ]; then
+    rm -rf "$artifacts"
+    mkdir -p "$artifacts"
+    cp "$tmp"/*.log "$tmp"/jalv.out "$tmp"/jalv.err "$artifacts"/ 2>/dev/null
+    if [ -n "$win" ] && [ -n "${DISPLAY:-}" ]; then
+      timeout 10 "$probe" shot "$win" "$artifacts/ui.ppm" 2>/dev/null
+    fi
+    echo "artefacts (logs, the window as ui.ppm): $artifacts"
   fi
-  echo "artefacts (logs, the window as ui.ppm): $artifacts"
-}
-
-on_exit() {
-  local rc=$?
-  if [ "$failed" -ne 0 ]; then
-    keep_artifacts
-    echo "--- jalv stderr (tail) ---"
-    tail -n 30 "$tmp/jalv.err" 2>/dev/null
-  fi
-  stop_all
-  rm -rf "$tmp"
-  exit "$rc"
-}
-trap on_exit EXIT
-trap 'exit 1' INT TERM HUP
-
-ok() {
-  passed=$((passed + 1))
-  echo "ok - $*"
-}
-
-fail() {
-  failed=1
-  echo "FAIL: $*"
-  exit 1
-}
-
-# wait_for SECONDS CMD...: polls CMD every 0.1 s until it succeeds or the time is up.
-wait_for() {
-  local end=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
+  echo "--- jalv stderr (tail) ---"
+  tail -n 30 "$tmp/jalv.err" 2>/dev/null
 }
 
 # ---- the host's printed control outputs -------------------------------------------------------
@@ -192,19 +83,7 @@ expect_pixel() { # expect_pixel X Y "R G B" WHAT  (logical units; waits up to 5 
 
 # ---- the session: X, JACK, a key signal, the host ---------------------------------------------
 
-# Into a temporary prefix; an absolute LV2_INSTALL_DIR (a user's ~/.lv2, say) lands under DESTDIR.
-case "$lv2_dir" in
-  /*)
-    lv2_path="$tmp/destdir$lv2_dir"
-    DESTDIR="$tmp/destdir" "$cmake" --install "$build_dir" --prefix /usr/local >"$tmp/install.log" 2>&1
-    ;;
-  *)
-    lv2_path="$tmp/prefix/$lv2_dir"
-    "$cmake" --install "$build_dir" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1
-    ;;
-esac || fail "cmake --install of the build tree: $(tail -n 5 "$tmp/install.log")"
-[ -f "$lv2_path/kelvorande.lv2/manifest.ttl" ] || fail "the install has no $lv2_path/kelvorande.lv2"
-ok "bundle installed into a temporary prefix"
+install_bundle
 
 # Xvfb as it comes (GLX on): jalv's GTK window then gets a non-default visual, as on desktops.
 start "$tmp/xvfb.log" Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 3>"$tmp/display"

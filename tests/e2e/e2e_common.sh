@@ -1,0 +1,152 @@
+# SPDX-License-Identifier: ISC
+# What the real-host tests share; each sources it first thing. It reads the common arguments and
+# offers: "cannot run here" (exit 77), the private mount namespace with its own /dev/shm, the
+# processes a test starts (every one stopped by PID at the end, also when the test is killed), the
+# checks' bookkeeping, the bundle installed into a temporary prefix, and the UI's palette as the
+# checks read it back. A script defines on_failure (what to keep and show when a check failed)
+# before its first check.
+
+usage() {
+  echo "usage: $0 --build-dir DIR --cmake CMAKE --lv2-dir LV2_INSTALL_DIR --probe XPROBE" \
+    "[--artifacts DIR] [--sanitized SANITIZERS]" >&2
+  exit 2
+}
+
+build_dir="" cmake="" lv2_dir="" probe="" artifacts="" sanitized=""
+args=("$@")
+while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || usage
+  case "$1" in
+    --build-dir) build_dir=$2 ;;
+    --cmake) cmake=$2 ;;
+    --lv2-dir) lv2_dir=$2 ;;
+    --probe) probe=$2 ;;
+    --artifacts) artifacts=$2 ;;
+    --sanitized) sanitized=$2 ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+if [ -z "$build_dir" ] || [ -z "$cmake" ] || [ -z "$lv2_dir" ] || [ -z "$probe" ]; then
+  usage
+fi
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+# require_tools PACKAGES TOOL...: each tool on PATH, else skipped naming the Debian packages.
+require_tools() {
+  local packages=$1 tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 ||
+      skip "$tool is not installed (Debian packages: $packages)"
+  done
+}
+
+# enter_private_namespace NAME: the script runs again in a mount namespace of its own (as root
+# directly, else as a mapped root in a user namespace), with a private /dev/shm and a temporary
+# folder $tmp named after NAME.
+enter_private_namespace() {
+  if [ -z "${KELVORANDE_E2E_IN_NAMESPACE:-}" ]; then
+    export KELVORANDE_E2E_IN_NAMESPACE=1
+    if unshare --mount --propagation private true 2>/dev/null; then
+      exec unshare --mount --propagation private "$0" "${args[@]}"
+    elif unshare --user --map-root-user --mount --propagation private true 2>/dev/null; then
+      exec unshare --user --map-root-user --mount --propagation private "$0" "${args[@]}"
+    fi
+    skip "no mount namespace can be made here (needs root or unprivileged user namespaces)"
+  fi
+  mount -t tmpfs -o mode=1777 tmpfs /dev/shm 2>/dev/null ||
+    skip "cannot mount a private /dev/shm"
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelvorande-$1.XXXXXX") || skip "no temporary directory"
+  trap on_exit EXIT
+  trap 'exit 1' INT TERM HUP
+}
+
+# ---- bookkeeping: started processes, checks, clean-up ------------------------------------------
+
+# The UI's palette, as the checks read it back.
+COL_GR="0.85 0.32 0.32"
+COL_KEY="0.3 0.79 0.94"
+COL_WELL="0.1 0.1 0.12"
+COL_KEYPASS_ON="0.2 0.55 0.26"
+COL_THRESHOLD="0.88 0.56 0.2"
+COL_GRID="0.2 0.2 0.235"
+
+tmp=""
+pids=()
+passed=0
+failed=0
+
+start() { # start LOG CMD...: in the background, ended with us even if we are killed
+  local log=$1
+  shift
+  setpriv --pdeathsig TERM "$@" </dev/null >"$log" 2>&1 &
+  pids+=("$!")
+}
+
+stop_all() {
+  local i pid n
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid=${pids[i]}
+    kill -TERM "$pid" 2>/dev/null || continue
+    for ((n = 0; n < 50; n++)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  pids=()
+}
+
+on_exit() {
+  local rc=$?
+  if [ "$failed" -ne 0 ] && declare -F on_failure >/dev/null; then
+    on_failure
+  fi
+  stop_all
+  [ -z "$tmp" ] || rm -rf "$tmp"
+  exit "$rc"
+}
+
+ok() {
+  passed=$((passed + 1))
+  echo "ok - $*"
+}
+
+fail() {
+  failed=1
+  echo "FAIL: $*"
+  exit 1
+}
+
+# wait_for SECONDS CMD...: polls CMD every 0.1 s until it succeeds or the time is up.
+wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
+# install_bundle: the build tree installed into a temporary prefix; sets lv2_path. An absolute
+# LV2_INSTALL_DIR (a user's ~/.lv2, say) lands under DESTDIR.
+install_bundle() {
+  case "$lv2_dir" in
+    /*)
+      lv2_path="$tmp/destdir$lv2_dir"
+      DESTDIR="$tmp/destdir" "$cmake" --install "$build_dir" --prefix /usr/local >"$tmp/install.log" 2>&1
+      ;;
+    *)
+      lv2_path="$tmp/prefix/$lv2_dir"
+      "$cmake" --install "$build_dir" --prefix "$tmp/prefix" >"$tmp/install.log" 2>&1
+      ;;
+  esac || fail "cmake --install of the build tree: $(tail -n 5 "$tmp/install.log")"
+  [ -f "$lv2_path/kelvorande.lv2/manifest.ttl" ] || fail "the install has no $lv2_path/kelvorande.lv2"
+  ok "bundle installed into a temporary prefix"
+}
