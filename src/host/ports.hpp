@@ -3,19 +3,11 @@
 #pragma once
 
 #include "host/instance.hpp"
+#include "host/port_map.hpp"
 
 #include <cstdint>
 
 namespace kelvorande {
-
-inline constexpr uint32_t PORT_THRESHOLD = 6;
-inline constexpr uint32_t PORT_AMOUNT    = 7;
-inline constexpr uint32_t PORT_ATTACK    = 8;
-inline constexpr uint32_t PORT_RELEASE   = 9;
-inline constexpr uint32_t PORT_KEYPASS   = 10;
-inline constexpr uint32_t PORT_KEY_LEVEL = 11;
-inline constexpr uint32_t PORT_OUT_LEVEL = 12;
-inline constexpr uint32_t PORT_GAIN      = 13;
 
 // Knob i writes port KNOB_PORTS[i].
 inline constexpr uint32_t KNOB_PORTS[4] = { PORT_THRESHOLD, PORT_AMOUNT, PORT_ATTACK,
