@@ -3,17 +3,14 @@
 #pragma once
 
 #include "host/instance.hpp"
-#include "host/port_map.hpp"
+#include "host/parameters.hpp"
 
 #include <cstdint>
 
 namespace kelvorande {
 
-// Knob i writes port KNOB_PORTS[i].
-inline constexpr uint32_t KNOB_PORTS[4] = { PORT_THRESHOLD, PORT_AMOUNT, PORT_ATTACK,
-                                            PORT_RELEASE };
-
-// threshold -24 dB, amount 15 dB, attack 10 ms, release 200 ms, KeyPass off, levels 0, gain 1.
+// Every port field to its parameter's default: threshold -24 dB, amount 15 dB, attack 10 ms,
+// release 200 ms, KeyPass off, levels 0, gain 1.
 void set_parameter_defaults(UiInstance& ui) noexcept;
 
 // The instance field behind a port, or null outside 6..13.

@@ -3,6 +3,8 @@
 // Drawing and hit testing both use these, so a line or knob is grabbed exactly where it is drawn.
 #pragma once
 
+#include "host/parameters.hpp"
+
 #include <cmath>
 
 namespace kelvorande {
@@ -41,7 +43,6 @@ inline constexpr double BAR_H     = 18.0;
 inline constexpr double GR_BAR_H  = 10.0;
 
 // Knobs: knob i sits at (KNOB_CX[i & 1], KNOB_CY[i >> 1]).
-inline constexpr int         KNOB_COUNT  = 4;
 inline constexpr double      KNOB_CX[2]  = { 802.0, 862.0 };
 inline constexpr double      KNOB_CY[2]  = { 62.0, 148.0 };
 inline constexpr double      KNOB_RADIUS = 19.0;
