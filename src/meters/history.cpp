@@ -1,18 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "meters/history.hpp"
 
-#include <cmath>
-
 namespace kelvorande {
-
-float gain_reduction_db(float gain) noexcept
-{
-  // Strict comparison against the single-precision constant; NaN fails it too.
-  if (gain > 0.0005f) {
-    return -20.0f * std::log10(gain); // float overload: computed in single precision
-  }
-  return 0.0f;
-}
 
 void history_push(UiInstance& ui, float key, float gr, float source, float out) noexcept
 {

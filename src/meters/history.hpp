@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/instance.hpp"
+#include "meters/gain_reduction.hpp"
 
 #include <cstdint>
 
@@ -16,10 +17,6 @@ enum HistorySeries : int {
   SERIES_SOURCE = 2, // source level, linear
   SERIES_OUT    = 3, // output level, linear
 };
-
-// The gain reduction that a gain factor stands for, in dB. Gains at or below 0.0005 (about
-// -66 dB), zero, negative or NaN count as no reduction, never as a huge one.
-float gain_reduction_db(float gain) noexcept;
 
 // Writes one sample at `hist_pos`, advances it and counts up to a full ring.
 void history_push(UiInstance& ui, float key, float gr, float source, float out) noexcept;
