@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: ISC
 #include "host/ports.hpp"
 
+#include "host/instance.hpp"
+
 #include <cstring>
 
 namespace kelvorande {
 
-void set_parameter_defaults(UiInstance& ui) noexcept
+void set_parameter_defaults(UiState& ui) noexcept
 {
   for (const Parameter& p : PARAMETERS) {
     if (float* field = port_field(ui, p.port)) {
@@ -14,7 +16,7 @@ void set_parameter_defaults(UiInstance& ui) noexcept
   }
 }
 
-float* port_field(UiInstance& ui, uint32_t port) noexcept
+float* port_field(UiState& ui, uint32_t port) noexcept
 {
   switch (port) {
     case PORT_THRESHOLD:
@@ -38,7 +40,7 @@ float* port_field(UiInstance& ui, uint32_t port) noexcept
   }
 }
 
-float* knob_field(UiInstance& ui, int knob) noexcept
+float* knob_field(UiState& ui, int knob) noexcept
 {
   return knob >= 0 && knob < KNOB_COUNT ? port_field(ui, KNOB_PORTS[knob]) : nullptr;
 }

@@ -2,22 +2,25 @@
 // Control ports 6 to 13: the port map, port event reception and the port write.
 #pragma once
 
-#include "host/instance.hpp"
 #include "host/parameters.hpp"
+#include "host/ui_state.hpp"
 
 #include <cstdint>
+#include <lv2/ui/ui.h>
 
 namespace kelvorande {
 
+struct UiInstance;
+
 // Every port field to its parameter's default: threshold -24 dB, amount 15 dB, attack 10 ms,
 // release 200 ms, KeyPass off, levels 0, gain 1.
-void set_parameter_defaults(UiInstance& ui) noexcept;
+void set_parameter_defaults(UiState& ui) noexcept;
 
 // The instance field behind a port, or null outside 6..13.
-float* port_field(UiInstance& ui, uint32_t port) noexcept;
+float* port_field(UiState& ui, uint32_t port) noexcept;
 
 // The parameter field of knob i (0..3).
-float* knob_field(UiInstance& ui, int knob) noexcept;
+float* knob_field(UiState& ui, int knob) noexcept;
 
 // Host thread; never concurrent with another call for this instance.
 // Stores the value bit for bit without `lock` (relaxed); the next pump cycle draws it.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "input/drag.hpp"
 
+#include "host/instance.hpp"
 #include "host/ports.hpp"
 #include "input/hit_test.hpp"
 #include "render/canvas.hpp"

@@ -2,11 +2,11 @@
 // Pointer interaction: presses start drags or toggle KeyPass, motion moves the dragged value.
 #pragma once
 
-#include "host/instance.hpp"
-
 #include <cstdint>
 
 namespace kelvorande {
+
+struct UiInstance;
 
 // Pure value maths of the drags. Knob drags are relative to the press, in single precision, at
 // knob_drag_step per unit and within the knob's parameter range (host/parameters.hpp);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: ISC
 #include "meters/history.hpp"
 
+#include "host/ui_state.hpp"
+
 namespace kelvorande {
 
-void history_push(UiInstance& ui, float key, float gr, float source, float out) noexcept
+void history_push(UiState& ui, float key, float gr, float source, float out) noexcept
 {
   const int32_t p           = ui.hist_pos;
   ui.hist[SERIES_KEY][p]    = key;
@@ -16,7 +18,7 @@ void history_push(UiInstance& ui, float key, float gr, float source, float out) 
   }
 }
 
-int history_slot(const UiInstance& ui, int k) noexcept
+int history_slot(const UiState& ui, int k) noexcept
 {
   const int oldest = (ui.hist_pos - ui.hist_count + HISTORY_LEN) % HISTORY_LEN;
   return (oldest + k) % HISTORY_LEN;

@@ -3,12 +3,14 @@
 // read oldest first by the graph.
 #pragma once
 
-#include "host/instance.hpp"
 #include "meters/gain_reduction.hpp"
 
-#include <cstdint>
-
 namespace kelvorande {
+
+struct UiState;
+
+// Samples in the ring: ten seconds or so at the UI thread's pace.
+inline constexpr int HISTORY_LEN = 600;
 
 // Series order inside `hist` (not the order of the meter file).
 enum HistorySeries : int {
@@ -16,12 +18,13 @@ enum HistorySeries : int {
   SERIES_GR     = 1, // gain reduction, dB (positive = reduced)
   SERIES_SOURCE = 2, // source level, linear
   SERIES_OUT    = 3, // output level, linear
+  HISTORY_SERIES,
 };
 
 // Writes one sample at `hist_pos`, advances it and counts up to a full ring.
-void history_push(UiInstance& ui, float key, float gr, float source, float out) noexcept;
+void history_push(UiState& ui, float key, float gr, float source, float out) noexcept;
 
 // The slot of the k-th oldest (k = 0 .. hist_count - 1) sample.
-int history_slot(const UiInstance& ui, int k) noexcept;
+int history_slot(const UiState& ui, int k) noexcept;
 
 } // namespace kelvorande

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/parameters.hpp"
+#include "meters/history.hpp"
 
 #include <cmath>
 
@@ -49,8 +50,6 @@ inline constexpr double      KNOB_RADIUS = 19.0;
 inline constexpr double      KNOB_HIT_R2 = 529.0; // a press within 23 units grabs the knob
 inline constexpr const char* knob_names[KNOB_COUNT] = { "Threshold", "Amount", "Attack",
                                                         "Release" };
-
-inline constexpr int HISTORY_LEN = 600;
 
 // Level in dB to y on the level axis: 0 dB at the top edge, -72 dB at the bottom.
 // NaN has no place on the axis; it lands on the bottom edge like silence.

@@ -3,13 +3,11 @@
 // UI's description reached from the effect alone, the control ports' ranges and defaults against
 // what the effect and the UI do, and each factory preset, restored by lilv and run through the
 // effect, ducking as its values say.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "private_shm.hpp"
 
-#include "host/instance.hpp"
 #include "host/parameters.hpp"
 #include "host/ports.hpp"
+#include "host/ui_state.hpp"
 #include "input/drag.hpp"
 #include "plugin/ducker_settings.hpp"
 #include "render/knob.hpp"
@@ -17,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <limits>
 #include <lv2/atom/atom.h>
@@ -190,7 +189,7 @@ TEST_F(InstalledBundle, ControlPortsAgreeWithTheEffectAndTheUi)
 
   // The UI: its fields start at the defaults, a knob's sweep and a drag's clamp end where the
   // range does.
-  auto ui = std::make_unique<kelvorande::UiInstance>();
+  auto ui = std::make_unique<kelvorande::UiState>();
   kelvorande::set_parameter_defaults(*ui);
   for (uint32_t p = kelvorande::PORT_THRESHOLD; p <= kelvorande::PORT_GAIN; ++p) {
     SCOPED_TRACE(p);

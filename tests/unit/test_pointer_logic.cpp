@@ -6,6 +6,7 @@
 #include "host/ports.hpp"
 #include "input/drag.hpp"
 #include "input/hit_test.hpp"
+#include "render/canvas.hpp"
 
 #include <gtest/gtest.h>
 
