@@ -9,6 +9,7 @@
 
 #include "host/ports.hpp"
 #include "input/drag.hpp"
+#include "render/canvas.hpp"
 
 #include <cmath>
 #include <cstring>
