@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// Control ports 6 to 13: the port map, port event reception and the port write.
+// Control ports 6 to 13 in the UI: their fields, port event reception and the port write.
 #pragma once
 
 #include "host/parameters.hpp"
