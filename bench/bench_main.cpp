@@ -140,8 +140,12 @@ void cycle_vs_reference(benchmark::State& state, double scale, History history)
     ++n;
     state.SetIterationTime(static_cast<double>(t3 - t2) / 1e9);
   }
-  const Figures fig{ cycle / 1e6 / n, reference / 1e6 / n, xs_cycle / 1e6 / n,
-                     xs_reference / 1e6 / n };
+  // Nanoseconds summed over n cycles to milliseconds per cycle.
+  const auto per_cycle_ms = [n](int64_t ns) {
+    return static_cast<double>(ns) / 1e6 / static_cast<double>(n);
+  };
+  const Figures fig{ per_cycle_ms(cycle), per_cycle_ms(reference), per_cycle_ms(xs_cycle),
+                     per_cycle_ms(xs_reference) };
   results[{ scale, static_cast<int>(history) }] = fig;
   state.counters["cycle_ms"]                    = fig.cycle_ms;
   state.counters["reference_ms"]                = fig.reference_ms;
@@ -172,7 +176,7 @@ void draw_paced(benchmark::State& state, double scale, History history)
     state.SetIterationTime(static_cast<double>(t1 - t0) / 1e9);
     usleep(static_cast<useconds_t>(pace_us()));
   }
-  state.counters["xserver_ms"] = xs / 1e6 / n;
+  state.counters["xserver_ms"] = static_cast<double>(xs) / 1e6 / static_cast<double>(n);
 }
 
 // One part of the frame, drawn off screen on what the frame draws before it (not timed), so that

@@ -140,7 +140,8 @@ Figures measure(double rate, double seconds, const ServerClock& server, const Me
     process_cpu_ns() - cpu0 - (writer != nullptr ? writer->cpu_ns() - writer0 : 0);
   const int64_t xs = server.cpu_ns() - xs0;
   ui_cleanup(ui);
-  return { cycles / wall, cpu / 1e7 / wall, xs / 1e7 / wall };
+  return { static_cast<double>(cycles) / wall, static_cast<double>(cpu) / 1e7 / wall,
+           static_cast<double>(xs) / 1e7 / wall };
 }
 
 } // namespace

@@ -2,22 +2,20 @@
 // The effect's five settings: their ranges and defaults, and how a raw port value becomes one.
 #pragma once
 
+#include "host/parameters.hpp"
+
 namespace kelvorande::ducker {
 
-struct ControlRange {
-  float min;
-  float max;
-  float def;
-};
+using ControlRange = Parameter;
 
-// The same ranges and defaults as the UI's knobs and the Turtle description.
-inline constexpr ControlRange THRESHOLD_DB{ -72.0f, 0.0f, -24.0f };
-inline constexpr ControlRange AMOUNT_DB{ 0.0f, 48.0f, 15.0f };
-inline constexpr ControlRange ATTACK_MS{ 0.5f, 200.0f, 10.0f };
-inline constexpr ControlRange RELEASE_MS{ 10.0f, 2000.0f, 200.0f };
-inline constexpr ControlRange KEYPASS{ 0.0f, 1.0f, 0.0f };
+// The ranges and defaults that the UI's knobs use too.
+inline constexpr ControlRange THRESHOLD_DB = parameter(PORT_THRESHOLD);
+inline constexpr ControlRange AMOUNT_DB    = parameter(PORT_AMOUNT);
+inline constexpr ControlRange ATTACK_MS    = parameter(PORT_ATTACK);
+inline constexpr ControlRange RELEASE_MS   = parameter(PORT_RELEASE);
+inline constexpr ControlRange KEYPASS      = parameter(PORT_KEYPASS);
 // The host's bypass switch: not one of the settings, since a preset never bypasses.
-inline constexpr ControlRange ENABLED{ 0.0f, 1.0f, 1.0f };
+inline constexpr ControlRange ENABLED = parameter(PORT_ENABLED);
 
 struct DuckerSettings {
   float threshold_db = THRESHOLD_DB.def;

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: ISC
 // The effect's LV2 descriptor and the library's single exported symbol.
+#include "host/port_map.hpp"
+#include "meters/instance_meters.hpp"
 #include "plugin/ducker_dsp.hpp"
-#include "plugin/ducker_ports.hpp"
 #include "plugin/meter_file.hpp"
 #include "plugin/published_meters.hpp"
-#include "src/meters/instance_meters.hpp"
 
 #include <cmath>
 #include <cstring>

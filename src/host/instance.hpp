@@ -2,12 +2,10 @@
 // The one record per UI instance: the handle given to the host and the UI thread's argument.
 #pragma once
 
+#include "host/ui_state.hpp"
 #include "host/write_queue.hpp"
-#include "meters/instance_feed.hpp"
-#include "render/canvas.hpp"
 
 #include <X11/Xlib.h>
-#include <atomic>
 #include <cairo.h>
 #include <cstdint>
 #include <lv2/ui/ui.h>
@@ -17,9 +15,10 @@ namespace kelvorande {
 
 struct FrameScratch;
 
-// Zero-filled at creation (value-initialised). The eight port fields and `quit` are touched from
-// the host's thread without `lock`, so they are only ever accessed through relaxed_load/_store.
-struct UiInstance {
+// Zero-filled at creation (value-initialised). The values, the history and the drag are its plain
+// part (ui_state.hpp); `quit`, like the port fields, is touched from the host's thread without
+// `lock`, so it is only ever accessed through relaxed_load/_store.
+struct UiInstance : UiState {
   Display*             display;
   Window               window;
   int32_t              screen;
@@ -30,21 +29,6 @@ struct UiInstance {
   cairo_t*             img_cr; // scaled to logical units; every element is drawn here
   LV2UI_Controller     controller;
   LV2UI_Write_Function write_function;
-  float                threshold_db;
-  float                amount_db;
-  float                attack_ms;
-  float                release_ms;
-  float                keypass;
-  float                key_level;
-  float                out_level;
-  float                gain;
-  float                source_level;
-  float                hist[4][HISTORY_LEN]; // key, gain reduction (dB), source, out
-  int32_t              hist_pos;
-  int32_t              hist_count;
-  int32_t              drag_mode;
-  int32_t              drag_start_y;
-  float                drag_start_value;
   int32_t              quit;
   Atom                 wm_delete;
   Window               parent;
@@ -64,28 +48,7 @@ struct UiInstance {
   int32_t win_height;          // other than the canvas's
   int64_t last_cycle_end_ns;   // monotonic end of the latest working cycle of either
                                // thread, 0 before the first (under `lock`)
-  InstanceFeed  meter_feed;    // the own effect instance's meters (empty: read the file)
   FrameScratch* frame_scratch; // the frame's working memory for img_surface (frame_scratch.hpp)
 };
-
-// drag_mode codes
-enum DragMode : int32_t {
-  DRAG_NONE      = 0,
-  DRAG_THRESHOLD = 1, // threshold line
-  DRAG_AMOUNT    = 2, // amount line
-  DRAG_KNOB0     = 3, // knob i is DRAG_KNOB0 + i
-};
-
-template<class T>
-inline T relaxed_load(const T& field) noexcept
-{
-  return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
-}
-
-template<class T>
-inline void relaxed_store(T& field, T value) noexcept
-{
-  std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
-}
 
 } // namespace kelvorande

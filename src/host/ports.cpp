@@ -1,23 +1,22 @@
 // SPDX-License-Identifier: ISC
 #include "host/ports.hpp"
 
+#include "host/instance.hpp"
+
 #include <cstring>
 
 namespace kelvorande {
 
-void set_parameter_defaults(UiInstance& ui) noexcept
+void set_parameter_defaults(UiState& ui) noexcept
 {
-  ui.threshold_db = -24.0f;
-  ui.amount_db    = 15.0f;
-  ui.attack_ms    = 10.0f;
-  ui.release_ms   = 200.0f;
-  ui.keypass      = 0.0f;
-  ui.key_level    = 0.0f;
-  ui.out_level    = 0.0f;
-  ui.gain         = 1.0f;
+  for (const Parameter& p : PARAMETERS) {
+    if (float* field = port_field(ui, p.port)) {
+      *field = p.def;
+    }
+  }
 }
 
-float* port_field(UiInstance& ui, uint32_t port) noexcept
+float* port_field(UiState& ui, uint32_t port) noexcept
 {
   switch (port) {
     case PORT_THRESHOLD:
@@ -41,9 +40,9 @@ float* port_field(UiInstance& ui, uint32_t port) noexcept
   }
 }
 
-float* knob_field(UiInstance& ui, int knob) noexcept
+float* knob_field(UiState& ui, int knob) noexcept
 {
-  return knob >= 0 && knob < 4 ? port_field(ui, KNOB_PORTS[knob]) : nullptr;
+  return knob >= 0 && knob < KNOB_COUNT ? port_field(ui, KNOB_PORTS[knob]) : nullptr;
 }
 
 void ui_port_event(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t /*format*/,

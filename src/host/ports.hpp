@@ -1,34 +1,26 @@
 // SPDX-License-Identifier: ISC
-// Control ports 6 to 13: the port map, port event reception and the port write.
+// Control ports 6 to 13 in the UI: their fields, port event reception and the port write.
 #pragma once
 
-#include "host/instance.hpp"
+#include "host/parameters.hpp"
+#include "host/ui_state.hpp"
 
 #include <cstdint>
+#include <lv2/ui/ui.h>
 
 namespace kelvorande {
 
-inline constexpr uint32_t PORT_THRESHOLD = 6;
-inline constexpr uint32_t PORT_AMOUNT    = 7;
-inline constexpr uint32_t PORT_ATTACK    = 8;
-inline constexpr uint32_t PORT_RELEASE   = 9;
-inline constexpr uint32_t PORT_KEYPASS   = 10;
-inline constexpr uint32_t PORT_KEY_LEVEL = 11;
-inline constexpr uint32_t PORT_OUT_LEVEL = 12;
-inline constexpr uint32_t PORT_GAIN      = 13;
+struct UiInstance;
 
-// Knob i writes port KNOB_PORTS[i].
-inline constexpr uint32_t KNOB_PORTS[4] = { PORT_THRESHOLD, PORT_AMOUNT, PORT_ATTACK,
-                                            PORT_RELEASE };
-
-// threshold -24 dB, amount 15 dB, attack 10 ms, release 200 ms, KeyPass off, levels 0, gain 1.
-void set_parameter_defaults(UiInstance& ui) noexcept;
+// Every port field to its parameter's default: threshold -24 dB, amount 15 dB, attack 10 ms,
+// release 200 ms, KeyPass off, levels 0, gain 1.
+void set_parameter_defaults(UiState& ui) noexcept;
 
 // The instance field behind a port, or null outside 6..13.
-float* port_field(UiInstance& ui, uint32_t port) noexcept;
+float* port_field(UiState& ui, uint32_t port) noexcept;
 
 // The parameter field of knob i (0..3).
-float* knob_field(UiInstance& ui, int knob) noexcept;
+float* knob_field(UiState& ui, int knob) noexcept;
 
 // Host thread; never concurrent with another call for this instance.
 // Stores the value bit for bit without `lock` (relaxed); the next pump cycle draws it.

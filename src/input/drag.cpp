@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "input/drag.hpp"
 
+#include "host/instance.hpp"
 #include "host/ports.hpp"
 #include "input/hit_test.hpp"
 #include "render/canvas.hpp"
@@ -37,11 +38,11 @@ float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) n
   // A knob shows a value that is not a number at the start of its sweep; a drag from it starts
   // there too, instead of sending the host NaN, which no clamp would catch.
   if (std::isnan(start_value)) {
-    start_value = KNOB_MIN[knob];
+    start_value = knob_parameter(knob).min;
   }
   const int32_t up = start_y - y; // positive when the pointer moved up
-  return clamp(start_value + static_cast<float>(up) * KNOB_STEP[knob], KNOB_MIN[knob],
-               KNOB_MAX[knob]);
+  return clamp(start_value + static_cast<float>(up) * knob_drag_step(knob),
+               knob_parameter(knob).min, knob_parameter(knob).max);
 }
 
 float threshold_line_value(double y) noexcept

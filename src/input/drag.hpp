@@ -2,18 +2,14 @@
 // Pointer interaction: presses start drags or toggle KeyPass, motion moves the dragged value.
 #pragma once
 
-#include "host/instance.hpp"
-
 #include <cstdint>
 
 namespace kelvorande {
 
-// Change of each knob's value per logical unit of vertical travel: its range over 150 units.
-inline constexpr float KNOB_STEP[4] = { 0.48f, 0.32f, 1.33f, 13.266666f };
-inline constexpr float KNOB_MIN[4]  = { -72.0f, 0.0f, 0.5f, 10.0f };
-inline constexpr float KNOB_MAX[4]  = { 0.0f, 48.0f, 200.0f, 2000.0f };
+struct UiInstance;
 
-// Pure value maths of the drags. Knob drags are relative to the press, in single precision;
+// Pure value maths of the drags. Knob drags are relative to the press, in single precision, at
+// knob_drag_step per unit and within the knob's parameter range (host/parameters.hpp);
 // line drags are absolute, the inverse of the line's mapping.
 float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) noexcept;
 float threshold_line_value(double y) noexcept;

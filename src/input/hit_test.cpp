@@ -23,7 +23,7 @@ bool on_button(double x, double y) noexcept
 
 } // namespace
 
-Hit hit_test(const UiInstance& ui, double x, double y) noexcept
+Hit hit_test(const UiState& ui, double x, double y) noexcept
 {
   for (int knob = 0; knob < KNOB_COUNT; ++knob) {
     if (on_knob(knob, x, y)) {

@@ -2,7 +2,7 @@
 // Pointer hit tests: which control a press at a logical position lands on.
 #pragma once
 
-#include "host/instance.hpp"
+#include "host/ui_state.hpp"
 
 namespace kelvorande {
 
@@ -24,6 +24,6 @@ inline constexpr double LINE_GRAB = 8.0;
 
 // Any thread holding `lock`. Tries the knobs, then the KeyPass button, then the amount line and
 // the threshold line, every bound inclusive; the lines are read where they are drawn.
-Hit hit_test(const UiInstance& ui, double x, double y) noexcept;
+Hit hit_test(const UiState& ui, double x, double y) noexcept;
 
 } // namespace kelvorande

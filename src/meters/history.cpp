@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: ISC
 #include "meters/history.hpp"
 
-#include <cmath>
+#include "host/ui_state.hpp"
 
 namespace kelvorande {
 
-float gain_reduction_db(float gain) noexcept
-{
-  // Strict comparison against the single-precision constant; NaN fails it too.
-  if (gain > 0.0005f) {
-    return -20.0f * std::log10(gain); // float overload: computed in single precision
-  }
-  return 0.0f;
-}
-
-void history_push(UiInstance& ui, float key, float gr, float source, float out) noexcept
+void history_push(UiState& ui, float key, float gr, float source, float out) noexcept
 {
   const int32_t p           = ui.hist_pos;
   ui.hist[SERIES_KEY][p]    = key;
@@ -27,7 +18,7 @@ void history_push(UiInstance& ui, float key, float gr, float source, float out) 
   }
 }
 
-int history_slot(const UiInstance& ui, int k) noexcept
+int history_slot(const UiState& ui, int k) noexcept
 {
   const int oldest = (ui.hist_pos - ui.hist_count + HISTORY_LEN) % HISTORY_LEN;
   return (oldest + k) % HISTORY_LEN;

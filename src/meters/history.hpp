@@ -3,11 +3,14 @@
 // read oldest first by the graph.
 #pragma once
 
-#include "host/instance.hpp"
-
-#include <cstdint>
+#include "meters/gain_reduction.hpp"
 
 namespace kelvorande {
+
+struct UiState;
+
+// Samples in the ring: ten seconds or so at the UI thread's pace.
+inline constexpr int HISTORY_LEN = 600;
 
 // Series order inside `hist` (not the order of the meter file).
 enum HistorySeries : int {
@@ -15,16 +18,13 @@ enum HistorySeries : int {
   SERIES_GR     = 1, // gain reduction, dB (positive = reduced)
   SERIES_SOURCE = 2, // source level, linear
   SERIES_OUT    = 3, // output level, linear
+  HISTORY_SERIES,
 };
 
-// The gain reduction that a gain factor stands for, in dB. Gains at or below 0.0005 (about
-// -66 dB), zero, negative or NaN count as no reduction, never as a huge one.
-float gain_reduction_db(float gain) noexcept;
-
 // Writes one sample at `hist_pos`, advances it and counts up to a full ring.
-void history_push(UiInstance& ui, float key, float gr, float source, float out) noexcept;
+void history_push(UiState& ui, float key, float gr, float source, float out) noexcept;
 
 // The slot of the k-th oldest (k = 0 .. hist_count - 1) sample.
-int history_slot(const UiInstance& ui, int k) noexcept;
+int history_slot(const UiState& ui, int k) noexcept;
 
 } // namespace kelvorande

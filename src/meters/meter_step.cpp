@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "meters/meter_step.hpp"
 
+#include "host/ui_state.hpp"
 #include "meters/history.hpp"
 
 #include <fcntl.h>
@@ -32,7 +33,7 @@ bool read_meter_file(const char* path, MeterSnapshot* snap) noexcept
 
 } // namespace
 
-void meter_step(UiInstance& ui, const char* path) noexcept
+void meter_step(UiState& ui, const char* path) noexcept
 {
   // With the own instance at hand the shared file is not even opened: it holds whichever
   // instance on the machine wrote last.

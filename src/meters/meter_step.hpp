@@ -3,12 +3,13 @@
 // host gave access to it, else from the snapshot file, and appends one history sample.
 #pragma once
 
-#include "host/instance.hpp"
 #include "meters/meter_snapshot.hpp"
 
 namespace kelvorande {
 
+struct UiState;
+
 // Inside a pump cycle, `lock` held. A failed read changes nothing.
-void meter_step(UiInstance& ui, const char* path = METER_FILE_PATH) noexcept;
+void meter_step(UiState& ui, const char* path = METER_FILE_PATH) noexcept;
 
 } // namespace kelvorande

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "render/bars.hpp"
 
-#include <cmath>
+#include "meters/gain_reduction.hpp"
 
 namespace kelvorande {
 
@@ -11,7 +11,6 @@ namespace {
 constexpr float MIN_FILL = 0.002f;
 
 constexpr float GR_FULL_DB = 48.0f;
-constexpr float GAIN_FLOOR = 0.0005f; // below this a gain shows no reduction
 
 float limit_fill(float fraction) noexcept
 {
@@ -32,11 +31,7 @@ float bar_fill_fraction(float value) noexcept
 
 float gr_fill_fraction(float gain) noexcept
 {
-  if (!(gain > GAIN_FLOOR)) {
-    return 0.0f;
-  }
-  const float gr = -20.0f * std::log10(gain); // float overload: log10f
-  return limit_fill(gr / GR_FULL_DB);
+  return limit_fill(gain_reduction_db(gain) / GR_FULL_DB);
 }
 
 void draw_bar(FramePainter& p, const char* caption, const Face& track, float value,

@@ -14,8 +14,8 @@ namespace kelvorande {
 float bar_fill_fraction(float value) noexcept;
 
 // Fill of the GR bar for a linear gain, 48 dB of reduction filling the whole track, 0 meaning no
-// fill. A gain of 0.0005 or less (or not a number) counts as no reduction, as in the history; a
-// gain above 1 is a negative reduction and draws nothing.
+// fill. The reduction is the history's (gain_reduction_db): a gain of 0.0005 or less (or not a
+// number) counts as none; a gain above 1 is a negative reduction and draws nothing.
 float gr_fill_fraction(float gain) noexcept;
 
 // One 18-high level bar on its track: caption, track, fill from the left, outline.

@@ -3,6 +3,9 @@
 // Drawing and hit testing both use these, so a line or knob is grabbed exactly where it is drawn.
 #pragma once
 
+#include "host/parameters.hpp"
+#include "meters/history.hpp"
+
 #include <cmath>
 
 namespace kelvorande {
@@ -41,15 +44,12 @@ inline constexpr double BAR_H     = 18.0;
 inline constexpr double GR_BAR_H  = 10.0;
 
 // Knobs: knob i sits at (KNOB_CX[i & 1], KNOB_CY[i >> 1]).
-inline constexpr int         KNOB_COUNT  = 4;
 inline constexpr double      KNOB_CX[2]  = { 802.0, 862.0 };
 inline constexpr double      KNOB_CY[2]  = { 62.0, 148.0 };
 inline constexpr double      KNOB_RADIUS = 19.0;
 inline constexpr double      KNOB_HIT_R2 = 529.0; // a press within 23 units grabs the knob
 inline constexpr const char* knob_names[KNOB_COUNT] = { "Threshold", "Amount", "Attack",
                                                         "Release" };
-
-inline constexpr int HISTORY_LEN = 600;
 
 // Level in dB to y on the level axis: 0 dB at the top edge, -72 dB at the bottom.
 // NaN has no place on the axis; it lands on the bottom edge like silence.

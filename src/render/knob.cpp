@@ -10,17 +10,6 @@ namespace kelvorande {
 
 namespace {
 
-// Each knob's full travel is its parameter's full range: n = (value - low) / span.
-struct KnobRange {
-  float low, span;
-};
-constexpr KnobRange KNOB_RANGES[KNOB_COUNT] = {
-  { -72.0f, 72.0f }, // threshold, dB
-  { 0.0f, 48.0f },   // amount, dB
-  { 0.5f, 199.5f },  // attack, ms
-  { 10.0f, 1990.0f } // release, ms
-};
-
 constexpr double SWEEP_START_DEG = 135.0;
 constexpr double SWEEP_DEG       = 270.0;
 constexpr double POINTER_LENGTH  = 0.7 * KNOB_RADIUS; // 13.3
@@ -29,8 +18,8 @@ constexpr double POINTER_LENGTH  = 0.7 * KNOB_RADIUS; // 13.3
 
 float knob_position(int knob, float value) noexcept
 {
-  const KnobRange& range = KNOB_RANGES[knob];
-  const float      n     = (value - range.low) / range.span;
+  // The knob's full travel is its parameter's full range.
+  const float n = (value - knob_parameter(knob).min) / knob_span(knob);
   if (std::isnan(n)) {
     return 0.0f;
   }

@@ -85,7 +85,7 @@ void Rasterizer::add_edge(double x0, double y0, double x1, double y1) noexcept
     dropped_ = true;
     return;
   }
-  Edge& e = edges_[count_++];
+  Edge& e = edges_.get()[count_++];
   e       = Edge{ static_cast<float>(x0),
             static_cast<float>(y0),
             static_cast<float>(x1),
@@ -113,21 +113,25 @@ void Rasterizer::run(const PixelTarget& t, const Paint& paint, double base_y) no
     return;
   }
   tables_.made = false;
+  // Plain pointers: the loops below index with int.
+  const Edge* const edges        = edges_.get();
+  int* const        order        = order_.get();
+  int* const        active_edges = active_.get();
   // Edges sorted by the block of their first column (counting sort).
   int* first  = block_first_.get();
   int* cursor = first + blocks_ + 1;
   std::fill(first, first + blocks_ + 1, 0);
   int last_block = 0;
   for (int i = 0; i < count_; ++i) {
-    ++first[edges_[i].c0 / BLOCK + 1];
-    last_block = std::max(last_block, edges_[i].c1 / BLOCK);
+    ++first[edges[i].c0 / BLOCK + 1];
+    last_block = std::max(last_block, edges[i].c1 / BLOCK);
   }
   for (int b = 0; b < blocks_; ++b) {
     first[b + 1] += first[b];
   }
   std::copy(first, first + blocks_, cursor);
   for (int i = 0; i < count_; ++i) {
-    order_[cursor[edges_[i].c0 / BLOCK]++] = i;
+    order[cursor[edges[i].c0 / BLOCK]++] = i;
   }
 
   Baseline base{ false, INT_MAX, 0.0f, height_ - 1 };
@@ -139,9 +143,9 @@ void Rasterizer::run(const PixelTarget& t, const Paint& paint, double base_y) no
   }
 
   int active = 0;
-  for (int b = edges_[order_[0]].c0 / BLOCK; b <= last_block; ++b) {
+  for (int b = edges[order[0]].c0 / BLOCK; b <= last_block; ++b) {
     for (int k = first[b]; k < first[b + 1]; ++k) {
-      active_[active++] = order_[k];
+      active_edges[active++] = order[k];
     }
     if (active == 0) {
       continue;
@@ -151,13 +155,13 @@ void Rasterizer::run(const PixelTarget& t, const Paint& paint, double base_y) no
     std::fill(top_, top_ + BLOCK, INT_MAX); // empty: the first row below the last
     std::fill(bottom_, bottom_ + BLOCK, -1);
     for (int k = 0; k < active; ++k) {
-      accumulate(edges_[active_[k]], c_lo, c_hi);
+      accumulate(edges[active_edges[k]], c_lo, c_hi);
     }
     composite(t, paint, c_lo, c_hi, base);
     int kept = 0;
     for (int k = 0; k < active; ++k) {
-      if (edges_[active_[k]].c1 >= c_hi) {
-        active_[kept++] = active_[k];
+      if (edges[active_edges[k]].c1 >= c_hi) {
+        active_edges[kept++] = active_edges[k];
       }
     }
     active = kept;

@@ -9,6 +9,7 @@
 
 #include "host/ports.hpp"
 #include "input/drag.hpp"
+#include "render/canvas.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -52,7 +53,7 @@ bool in_range(uint32_t port, float value)
     return value == 0.0f || value == 1.0f;
   }
   const int knob = static_cast<int>(port - PORT_THRESHOLD);
-  return value >= KNOB_MIN[knob] && value <= KNOB_MAX[knob];
+  return value >= knob_parameter(knob).min && value <= knob_parameter(knob).max;
 }
 
 uint32_t port_of_drag(int32_t mode)

@@ -1,19 +1,29 @@
 // SPDX-License-Identifier: ISC
 // Tests the installed bundle through lilv, as a host reads it: the versions in the manifest, the
-// UI's description reached from the effect alone, and each factory preset, restored by lilv and
-// run through the effect, ducking as its values say.
+// UI's description reached from the effect alone, the control ports' ranges and defaults against
+// what the effect and the UI do, and each factory preset, restored by lilv and run through the
+// effect, ducking as its values say.
 #include "private_shm.hpp"
+
+#include "host/parameters.hpp"
+#include "host/ports.hpp"
+#include "host/ui_state.hpp"
+#include "input/drag.hpp"
+#include "plugin/ducker_settings.hpp"
+#include "render/knob.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
+#include <limits>
 #include <lv2/atom/atom.h>
 #include <lv2/presets/presets.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,6 +126,87 @@ TEST_F(InstalledBundle, UiDescriptionReachesAHostThatReadsOnlyTheEffect)
     lilv_world_find_nodes(world_, ui_uri_, uri(LV2_UI__portNotification), nullptr);
   EXPECT_EQ(lilv_nodes_size(notifications), 3u);
   lilv_nodes_free(notifications);
+}
+
+// The Turtle description, the effect and the UI agree on every control port's range and
+// default: what a host shows, what the effect clamps to, and where the UI starts and stops.
+TEST_F(InstalledBundle, ControlPortsAgreeWithTheEffectAndTheUi)
+{
+  using kelvorande::Parameter;
+  ASSERT_EQ(lilv_plugin_get_num_ports(plugin_), kelvorande::PORT_COUNT);
+  const LilvNode* control   = core("ControlPort");
+  uint32_t        described = 0;
+  for (uint32_t i = 0; i < kelvorande::PORT_COUNT; ++i) {
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin_, i);
+    ASSERT_NE(port, nullptr);
+    if (!lilv_port_is_a(plugin_, port, control)) {
+      EXPECT_LT(i, kelvorande::PORT_THRESHOLD) << "only the audio ports have no parameter row";
+      continue;
+    }
+    SCOPED_TRACE(lilv_node_as_string(lilv_port_get_symbol(plugin_, port)));
+    ++described;
+    LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+    lilv_port_get_range(plugin_, port, &def, &min, &max);
+    ASSERT_TRUE(def != nullptr && min != nullptr && max != nullptr);
+    const Parameter& row = kelvorande::parameter(i);
+    EXPECT_EQ(row.port, i);
+    EXPECT_EQ(lilv_node_as_float(min), row.min);
+    EXPECT_EQ(lilv_node_as_float(max), row.max);
+    EXPECT_EQ(lilv_node_as_float(def), row.def);
+    lilv_node_free(def);
+    lilv_node_free(min);
+    lilv_node_free(max);
+  }
+  EXPECT_EQ(described, static_cast<uint32_t>(kelvorande::PARAMETER_COUNT));
+
+  // The effect: an unconnected port gives the default, anything beyond the range its end.
+  namespace fx                    = kelvorande::ducker;
+  constexpr float          inf    = std::numeric_limits<float>::infinity();
+  const float              low[]  = { -inf, -inf, -inf, -inf, -inf };
+  const float              high[] = { inf, inf, inf, inf, inf };
+  const fx::DuckerSettings unset =
+    fx::settings_from_ports(nullptr, nullptr, nullptr, nullptr, nullptr);
+  const fx::DuckerSettings lowest =
+    fx::settings_from_ports(&low[0], &low[1], &low[2], &low[3], &low[4]);
+  const fx::DuckerSettings highest =
+    fx::settings_from_ports(&high[0], &high[1], &high[2], &high[3], &high[4]);
+  const float fx_defaults[] = { unset.threshold_db, unset.amount_db, unset.attack_ms,
+                                unset.release_ms };
+  const float fx_lows[]     = { lowest.threshold_db, lowest.amount_db, lowest.attack_ms,
+                                lowest.release_ms };
+  const float fx_highs[]    = { highest.threshold_db, highest.amount_db, highest.attack_ms,
+                                highest.release_ms };
+  for (int k = 0; k < kelvorande::KNOB_COUNT; ++k) {
+    const Parameter& row = kelvorande::parameter(kelvorande::KNOB_PORTS[k]);
+    SCOPED_TRACE(row.port);
+    EXPECT_EQ(fx_defaults[k], row.def);
+    EXPECT_EQ(fx_lows[k], row.min);
+    EXPECT_EQ(fx_highs[k], row.max);
+  }
+  EXPECT_EQ(unset.keypass, kelvorande::parameter(kelvorande::PORT_KEYPASS).def > 0.5f);
+  EXPECT_EQ(fx::enabled_from_port(nullptr),
+            kelvorande::parameter(kelvorande::PORT_ENABLED).def > 0.5f);
+
+  // The UI: its fields start at the defaults, a knob's sweep and a drag's clamp end where the
+  // range does.
+  auto ui = std::make_unique<kelvorande::UiState>();
+  kelvorande::set_parameter_defaults(*ui);
+  for (uint32_t p = kelvorande::PORT_THRESHOLD; p <= kelvorande::PORT_GAIN; ++p) {
+    SCOPED_TRACE(p);
+    const float* field = kelvorande::port_field(*ui, p);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(*field, kelvorande::parameter(p).def);
+  }
+  for (int k = 0; k < kelvorande::KNOB_COUNT; ++k) {
+    const Parameter& row = kelvorande::parameter(kelvorande::KNOB_PORTS[k]);
+    SCOPED_TRACE(row.port);
+    EXPECT_EQ(kelvorande::knob_position(k, row.min), 0.0f);
+    EXPECT_EQ(kelvorande::knob_position(k, row.max), 1.0f);
+    EXPECT_EQ(kelvorande::knob_drag_value(k, row.def, 0, 100000), row.min);
+    EXPECT_EQ(kelvorande::knob_drag_value(k, row.def, 0, -100000), row.max);
+    // 150 units of travel cover the whole range.
+    EXPECT_FLOAT_EQ(kelvorande::knob_drag_value(k, row.min, 150, 0), row.max);
+  }
 }
 
 namespace {

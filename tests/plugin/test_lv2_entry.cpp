@@ -2,10 +2,10 @@
 // Tests the built effect module as a host sees it: its one descriptor, the port map behind it,
 // hostile control values, the host's bypass, in-place buffers and the meters it publishes to the
 // UI's file.
-#include "plugin/ducker_ports.hpp"
+#include "host/port_map.hpp"
+#include "meters/instance_meters.hpp"
 #include "plugin/meter_file.hpp"
 #include "private_shm.hpp"
-#include "src/meters/instance_meters.hpp"
 
 #include <array>
 #include <cmath>
@@ -19,11 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace kelvorande;
 using namespace kelvorande::ducker;
-using kelvorande::INSTANCE_METERS_URI;
-using kelvorande::InstanceMetersInterface;
-using kelvorande::METER_FILE_PATH;
-using kelvorande::MeterSnapshot;
 
 namespace {
 

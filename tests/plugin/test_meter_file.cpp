@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: ISC
 // Tests the effect's side of the meter file: how it is created, sized and refused, that the UI's
 // meter step reads exactly what the effect publishes, and that the real file outlives the effect.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
+#include "host/ui_state.hpp"
 #include "meters/meter_step.hpp"
 #include "plugin/meter_file.hpp"
 #include "private_shm.hpp"
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -136,7 +136,7 @@ TEST_F(MeterFileTest, TheUiReadsWhatTheEffectPublishes)
   ASSERT_TRUE(file.open(path_.c_str()));
   file.publish({ 0.5f, 0.25f, 0.125f, 0.75f });
 
-  auto ui = std::make_unique<kelvorande::UiInstance>();
+  auto ui = std::make_unique<kelvorande::UiState>();
   kelvorande::meter_step(*ui, path_.c_str());
   EXPECT_EQ(ui->key_level, 0.5f);
   EXPECT_EQ(ui->out_level, 0.25f);
@@ -161,7 +161,7 @@ TEST(RealMeterFile, IsCreatedAtItsPathAndOutlivesTheEffect)
   struct stat st {};
   ASSERT_EQ(stat(kelvorande::METER_FILE_PATH, &st), 0);
   EXPECT_EQ(st.st_size, 16);
-  auto ui = std::make_unique<kelvorande::UiInstance>();
+  auto ui = std::make_unique<kelvorande::UiState>();
   kelvorande::meter_step(*ui);
   EXPECT_EQ(ui->source_level, 0.75f);
 }

@@ -4,8 +4,8 @@
 // to 8192 frames at rates from 1 Hz to 10 MHz, sometimes in place, with the bypass port connected
 // or not. Audio and meters stay finite, and the gain stays between the deepest reduction and
 // unity.
+#include "host/port_map.hpp"
 #include "module_loader.hpp"
-#include "plugin/ducker_ports.hpp"
 #include "private_shm.hpp"
 
 #include <array>
@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-using namespace kelvorande::ducker;
+using namespace kelvorande;
 
 namespace {
 

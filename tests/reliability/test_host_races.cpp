@@ -59,7 +59,7 @@ TEST(HostRaces, PortEventsAndIdleWhileTheUiThreadPumpsAndDrags)
     int        i     = 0;
     for (; i < 4000 && std::chrono::steady_clock::now() < until; ++i) {
       for (uint32_t port = 6; port <= 13; ++port) {
-        ui.port_event(port, HOSTILE[(i + port) % std::size(HOSTILE)]);
+        ui.port_event(port, HOSTILE[(static_cast<size_t>(i) + port) % std::size(HOSTILE)]);
       }
       send_motion(dpy, ui.window(), 802, 62 + i % 120 - 60);
       if (i % 3 == 0) {

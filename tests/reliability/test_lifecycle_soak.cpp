@@ -82,7 +82,7 @@ TEST(LifecycleSoak, TwoHundredRoundsLeaveNothingBehind)
           HostedUi ui(module, &recorder, nullptr);
           ASSERT_NE(ui.handle(), nullptr);
           for (int i = 0; i < 20; ++i) {
-            ui.port_event(6 + i % 8, static_cast<float>(i));
+            ui.port_event(static_cast<uint32_t>(6 + i % 8), static_cast<float>(i));
             EXPECT_EQ(ui.idle(), 0);
           }
           break;

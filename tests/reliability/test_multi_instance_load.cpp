@@ -28,7 +28,7 @@ using namespace kelvorande::test;
 
 namespace {
 
-constexpr int    INSTANCES = 8;
+constexpr size_t INSTANCES = 8;
 constexpr double SCALE     = 2.0; // the default: lines 2.4 pixels wide cover whole pixel rows
 
 // Instance i's own values: lines, KeyPass and KEY bar all differ from every other instance's.
@@ -36,7 +36,7 @@ struct Own {
   float threshold_db, amount_db, keypass, key_level;
 };
 
-Own own_values(int i)
+Own own_values(size_t i)
 {
   return { -6.0f - 8.0f * static_cast<float>(i), 3.0f + 5.0f * static_cast<float>(i),
            static_cast<float>(i % 2), 0.1f * static_cast<float>(i + 1) };
@@ -91,13 +91,13 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
     UiModule                                   module;
     std::array<WriteRecorder, INSTANCES>       recorders;
     std::vector<std::unique_ptr<HostedUi>>     uis;
-    for (int i = 0; i < INSTANCES; ++i) {
+    for (size_t i = 0; i < INSTANCES; ++i) {
       fx.push_back(std::make_unique<HostedEffect>(effects));
       uis.push_back(
         std::make_unique<HostedUi>(module, &recorders[i], fx[i]->add_access(features[i]).get()));
       ASSERT_NE(uis.back()->handle(), nullptr);
     }
-    auto instance = [&](int i) -> UiInstance& {
+    auto instance = [&](size_t i) -> UiInstance& {
       return *static_cast<UiInstance*>(uis[i]->handle());
     };
 
@@ -106,7 +106,7 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
     send_button(dpy, dragged, true, static_cast<int>(862 * SCALE), static_cast<int>(148 * SCALE));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (int round = 0; round < 400 && std::chrono::steady_clock::now() < until; ++round) {
-      for (int i = 0; i < INSTANCES; ++i) {
+      for (size_t i = 0; i < INSTANCES; ++i) {
         run_own(*fx[i], *uis[i], own_values(i));
         EXPECT_EQ(uis[i]->idle(), 0);
       }
@@ -126,10 +126,10 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
     EXPECT_TRUE(idle_until(*uis[0], [&] { return !dragging(); }));
 
     // Every effect's last block first: the shared file now holds the last instance's meters.
-    for (int i = 0; i < INSTANCES; ++i) {
+    for (size_t i = 0; i < INSTANCES; ++i) {
       run_own(*fx[i], *uis[i], own_values(i));
     }
-    for (int i = 0; i < INSTANCES; ++i) {
+    for (size_t i = 0; i < INSTANCES; ++i) {
       SCOPED_TRACE(::testing::Message() << "instance " << i);
       uis[i]->idle(); // a whole frame with the final values; the queued writes delivered
       const Probe image(instance(i));
@@ -139,7 +139,7 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
       // Its own lines, at x 600 where no label or tag is drawn.
       EXPECT_TRUE(pixel_is(image.at(600, db_to_y(own_values(i).threshold_db)), COL_THRESHOLD));
       EXPECT_TRUE(pixel_is(image.at(600, gr_to_y(own_values(i).amount_db)), COL_AMOUNT));
-      for (int j = 0; j < INSTANCES; ++j) {
+      for (size_t j = 0; j < INSTANCES; ++j) {
         if (j != i) {
           EXPECT_FALSE(
             pixel_is(image.at(600, db_to_y(own_values(j).threshold_db)), COL_THRESHOLD, 20))
@@ -164,7 +164,7 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
       ASSERT_TRUE(w.value >= 10.0f && w.value <= 2000.0f) << w.value;
     }
     EXPECT_EQ(relaxed_load(instance(0).release_ms), writes.back().value);
-    for (int i = 1; i < INSTANCES; ++i) {
+    for (size_t i = 1; i < INSTANCES; ++i) {
       EXPECT_TRUE(recorders[i].writes().empty()) << "instance " << i;
       EXPECT_EQ(relaxed_load(instance(i).release_ms), 200.0f) << "instance " << i;
     }

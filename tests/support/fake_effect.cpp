@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include "fake_effect.hpp"
 
+#include "host/port_map.hpp"
 #include "module_loader.hpp"
-#include "plugin/ducker_ports.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,6 @@
 
 namespace kelvorande::test {
 
-using namespace kelvorande::ducker;
 static_assert(PORT_COUNT <= HostedEffect::PORTS);
 
 EffectModule::EffectModule()

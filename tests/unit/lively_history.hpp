@@ -4,7 +4,7 @@
 // on every sample. The same seed gives the same frame on every run.
 #pragma once
 
-#include "host/instance.hpp"
+#include "host/ui_state.hpp"
 #include "meters/history.hpp"
 
 #include <cmath>
@@ -12,7 +12,7 @@
 
 namespace kelvorande::test {
 
-inline void fill_lively(UiInstance& ui)
+inline void fill_lively(UiState& ui)
 {
   uint32_t state = 12345u;
   auto     noise = [&] {

@@ -42,7 +42,8 @@ std::vector<Cycle> simulate(double host_hz, int64_t cycle_ns)
     if (host) {
       cycles.push_back({ start, true });
       last_end = start + cycle_ns;
-      host_at  = origin + 5 * MS + static_cast<int64_t>(++host_n * 1e9 / host_hz);
+      host_at =
+        origin + 5 * MS + static_cast<int64_t>(static_cast<double>(++host_n) * 1e9 / host_hz);
     } else if (const int64_t wait = thread_wait_ns(start, last_end); wait > 0) {
       thread_at = start + wait;
     } else {
@@ -93,9 +94,12 @@ TEST(CyclePacing, HostIdleCallsTakeTheThreadsPlaceUpToSixtyASecond)
     const std::vector<Cycle> cycles = simulate(row.host_hz, 2 * MS);
     const auto               thread =
       std::count_if(cycles.begin() + 1, cycles.end(), [](const Cycle& c) { return !c.on_host; });
-    EXPECT_GE(cycles.size() / 2.0, row.min_per_s);
-    EXPECT_LE(cycles.size() / 2.0, row.max_per_s);
-    EXPECT_LE(thread / 2.0, row.max_thread_per_s);
+    // Two simulated seconds.
+    const double per_s        = static_cast<double>(cycles.size()) / 2.0;
+    const double thread_per_s = static_cast<double>(thread) / 2.0;
+    EXPECT_GE(per_s, row.min_per_s);
+    EXPECT_LE(per_s, row.max_per_s);
+    EXPECT_LE(thread_per_s, row.max_thread_per_s);
     // The host's first call may fall anywhere; the gaps from the next one on are its rate's.
     int64_t min_gap = std::numeric_limits<int64_t>::max();
     for (size_t i = 1; i < cycles.size(); ++i) {

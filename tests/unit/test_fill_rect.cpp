@@ -53,7 +53,7 @@ TEST(FillRect, EachPixelGetsTheShareOfItThatTheRectangleCovers)
     for (const Paint& p : paints) {
       for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
-          pixels[y * W + x] = background(x, y);
+          pixels[static_cast<size_t>(y * W + x)] = background(x, y);
         }
       }
       fill_rect(t, r.x0, r.y0, r.x1, r.y1, p);
@@ -64,7 +64,7 @@ TEST(FillRect, EachPixelGetsTheShareOfItThatTheRectangleCovers)
           const uint32_t want  = m == 0                   ? background(x, y)
                                  : m == 255 && p.a == 255 ? p.pixel()
                                                           : blend_pixel(background(x, y), p, m);
-          ASSERT_EQ(pixels[y * W + x], want)
+          ASSERT_EQ(pixels[static_cast<size_t>(y * W + x)], want)
             << "rectangle (" << r.x0 << ", " << r.y0 << ")-(" << r.x1 << ", " << r.y1 << "), alpha "
             << p.a << ", pixel " << x << ", " << y;
         }

@@ -202,10 +202,12 @@ void require_counting()
 void fill_busy(UiInstance& ui, int shift)
 {
   for (int i = 0; i < HISTORY_LEN; ++i) {
-    const int   j   = i + shift;
-    const float key = static_cast<float>(std::exp(-(j % 30) / 5.0)) * (1.0f + 0.03f * (j % 7));
-    history_push(ui, key, static_cast<float>((j % 30) < 14 ? 15 : 3), 0.25f + 0.01f * (j % 5),
-                 0.1f + 0.01f * (j % 3));
+    const int   j = i + shift;
+    const float key =
+      static_cast<float>(std::exp(-(j % 30) / 5.0)) * (1.0f + 0.03f * static_cast<float>(j % 7));
+    history_push(ui, key, static_cast<float>((j % 30) < 14 ? 15 : 3),
+                 0.25f + 0.01f * static_cast<float>(j % 5),
+                 0.1f + 0.01f * static_cast<float>(j % 3));
   }
 }
 

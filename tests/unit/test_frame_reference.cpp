@@ -242,7 +242,7 @@ Difference compare(cairo_surface_t* a, cairo_surface_t* b)
     }
   }
   const double pixels = static_cast<double>(w) * h;
-  return { close / pixels, sum / (pixels * 3), worst };
+  return { static_cast<double>(close) / pixels, static_cast<double>(sum) / (pixels * 3), worst };
 }
 
 // The frame, the reference and their difference (each channel's, eight times over) as PNG files
@@ -356,8 +356,9 @@ TEST(FrameReference, WideVectorsGiveTheSamePixels)
     ASSERT_NE(fs, nullptr);
     cairo_surface_t* img    = off.ui.img_surface;
     const int        stride = cairo_image_surface_get_stride(img);
-    const size_t     bytes  = static_cast<size_t>(stride) * cairo_image_surface_get_height(img);
-    auto             frame  = [&](bool wide) {
+    const size_t     bytes =
+      static_cast<size_t>(stride) * static_cast<size_t>(cairo_image_surface_get_height(img));
+    auto frame = [&](bool wide) {
       fs->raster.use_wide_vectors(wide);
       off.render();
       cairo_surface_flush(img);

@@ -122,7 +122,7 @@ TEST(InstanceFeed, MeterStepReadsTheOwnInstanceInsteadOfTheFile)
   ASSERT_EQ(write(fd, &other, sizeof other), static_cast<ssize_t>(sizeof other));
   close(fd);
 
-  auto ui = std::make_unique<UiInstance>();
+  auto ui = std::make_unique<UiState>();
   set_parameter_defaults(*ui);
   ui->meter_feed      = { read_meters, &effect_instance };
   instance_has_meters = false;

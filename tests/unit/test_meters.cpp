@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: ISC
 // Tests the meter feed: the ring's push and reading order, the gain-reduction conversion and the
 // meter step against files of every shape, including ones that must never block the UI.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
-#include "host/instance.hpp"
 #include "host/ports.hpp"
+#include "host/ui_state.hpp"
 #include "meters/history.hpp"
 #include "meters/meter_step.hpp"
 #include "private_shm.hpp"
@@ -16,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <string>
@@ -37,9 +36,9 @@ bool same(float a, float b)
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-std::unique_ptr<UiInstance> fresh_instance()
+std::unique_ptr<UiState> fresh_instance()
 {
-  auto ui = std::make_unique<UiInstance>();
+  auto ui = std::make_unique<UiState>();
   set_parameter_defaults(*ui);
   return ui;
 }
@@ -158,7 +157,7 @@ void make_file(const fs::path& path, const FileCase& c)
 
 // Runs the step off the test's thread: a step that blocks fails the test instead of hanging it,
 // and a writer opened on the FIFO then lets the stuck open return.
-void meter_step_bounded(UiInstance& ui, const fs::path& path)
+void meter_step_bounded(UiState& ui, const fs::path& path)
 {
   auto done = std::async(std::launch::async, [&] { meter_step(ui, path.c_str()); });
   if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {

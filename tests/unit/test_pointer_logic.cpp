@@ -6,6 +6,7 @@
 #include "host/ports.hpp"
 #include "input/drag.hpp"
 #include "input/hit_test.hpp"
+#include "render/canvas.hpp"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST_F(Pointer, KnobDragsAreRelativeToThePressAndClamped)
     // repeated position still writes.
     { "threshold", 0, -24.0f, 62.0, { 52, 2, 22, 22 }, { -19.2f, 0.0f, -4.8f, -4.8f } },
     // Positions are truncated toward zero: 62.9 counts as 62, 52.9 as 52.
-    { "threshold, fractional", 0, -24.0f, 62.9, { 52.9 }, { -19.2f } },
+    { "threshold, fractional", 0, -24.0f, 62.9, { 52.9f }, { -19.2f } },
     { "attack down 10", 2, 10.0f, 148.0, { 158 }, { 0.5f } },
     { "release up 30", 3, 200.0f, 148.0, { 118 }, { 598.0f } },
     { "release to its top", 3, 200.0f, 148.0, { -200 }, { 2000.0f } },

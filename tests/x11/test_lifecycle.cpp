@@ -69,8 +69,9 @@ struct Lifecycle : ::testing::Test {
   {
     xcb_connection_t*         c   = XGetXCBConnection(dpy);
     xcb_generic_error_t*      err = nullptr;
-    xcb_get_geometry_reply_t* r   = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), &err);
-    const bool                ok  = r != nullptr;
+    xcb_get_geometry_reply_t* r   = xcb_get_geometry_reply(
+        c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(w)) /* X ids fit 32 bits */, &err);
+    const bool ok = r != nullptr;
     free(r);
     free(err);
     return ok;

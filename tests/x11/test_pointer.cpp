@@ -232,7 +232,7 @@ TEST_P(PointerEvents, WritesWhileTheHostIdlesArriveOnItsThreadInOrder)
 
   const std::vector<RecordedWrite> got = recorder.writes();
   ASSERT_EQ(got.size(), static_cast<size_t>(motions));
-  for (int k = 0; k < motions; ++k) {
+  for (size_t k = 0; k < got.size(); ++k) {
     EXPECT_EQ(got[k].thread, std::this_thread::get_id()) << "write " << k;
     EXPECT_EQ(got[k].port, 9u) << "write " << k;
     EXPECT_EQ(got[k].value, expected[k]) << "write " << k;

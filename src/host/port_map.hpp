@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: ISC
-// The effect's port map, shared by the plug-in, its Turtle description and the UI (6 to 13).
-// The host's bypass (14) came last, so the UI's ports kept their indices.
+// The effect's port map, the one both the effect and the UI build from; its Turtle description
+// gives the same indices. The UI handles 6 to 13. The host's bypass (14) came last, so the UI's
+// ports kept their indices.
 #pragma once
 
 #include <cstdint>
 
-namespace kelvorande::ducker {
+namespace kelvorande {
 
 inline constexpr const char* DUCKER_URI = "urn:kelvorande-lv2:ducker";
 
@@ -28,4 +29,4 @@ enum Port : uint32_t {
   PORT_COUNT     = 15,
 };
 
-} // namespace kelvorande::ducker
+} // namespace kelvorande
