@@ -4,6 +4,7 @@
 
 #include "fake_host.hpp"
 #include "host/lifecycle.hpp"
+#include "ui_display_test.hpp"
 #include "x_events.hpp"
 #include "xvfb.hpp"
 
@@ -34,25 +35,7 @@ int count_entries(const char* dir)
   return n;
 }
 
-// The test's own connection, like the host's, to look at what the UI made.
-struct Lifecycle : ::testing::Test {
-  Display* dpy = nullptr;
-  UiModule module;
-
-  void SetUp() override
-  {
-    unsetenv("KELVORANDE_UI_SCALE");
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-  }
-  void TearDown() override
-  {
-    unsetenv("KELVORANDE_UI_SCALE");
-    if (dpy != nullptr) {
-      XCloseDisplay(dpy);
-    }
-  }
-
+struct Lifecycle : UiDisplayTest {
   Window parent_of(Window w)
   {
     Window       root = 0, parent = 0, *children = nullptr;

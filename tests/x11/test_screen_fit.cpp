@@ -5,6 +5,7 @@
 
 #include "fake_host.hpp"
 #include "fake_options.hpp"
+#include "ui_display_test.hpp"
 #include "xvfb_environment.hpp"
 
 #include <cstdlib>
@@ -33,23 +34,12 @@ struct ResizeRecorder {
   }
 };
 
-struct ScreenFit : ::testing::Test {
-  Display* dpy = nullptr;
-  UiModule module;
-
+struct ScreenFit : UiDisplayTest {
   void SetUp() override
   {
-    unsetenv("KELVORANDE_UI_SCALE");
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
+    UiDisplayTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(DisplayWidth(dpy, DefaultScreen(dpy)), 1366);
-  }
-  void TearDown() override
-  {
-    unsetenv("KELVORANDE_UI_SCALE");
-    if (dpy != nullptr) {
-      XCloseDisplay(dpy);
-    }
   }
 
   std::pair<int, int> size_of(Window w)

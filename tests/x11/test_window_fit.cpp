@@ -7,6 +7,7 @@
 #include "host/instance.hpp"
 #include "pixels.hpp"
 #include "render/canvas.hpp"
+#include "ui_display_test.hpp"
 #include "xvfb.hpp"
 
 #include <X11/Xutil.h>
@@ -58,23 +59,7 @@ Census look_at(Display* dpy, UiInstance& inst, int width, int height)
   return c;
 }
 
-struct WindowFit : ::testing::Test {
-  Display* dpy = nullptr;
-  UiModule module;
-
-  void SetUp() override
-  {
-    dpy = XOpenDisplay(nullptr);
-    ASSERT_NE(dpy, nullptr);
-  }
-  void TearDown() override
-  {
-    unsetenv("KELVORANDE_UI_SCALE");
-    if (dpy != nullptr) {
-      XCloseDisplay(dpy);
-    }
-  }
-};
+struct WindowFit : UiDisplayTest {};
 
 struct Case {
   const char* scale;
