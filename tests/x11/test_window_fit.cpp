@@ -72,6 +72,19 @@ const Case cases[] = {
   { "2", 1800, 920, 1900, 1000 }, // at the default scale
 };
 
+// The UI window given the case's size; after the next cycle, only the background around the
+// canvas and the canvas as the UI drew it.
+void grow_and_look(Display* dpy, HostedUi& ui, const Case& c)
+{
+  XResizeWindow(dpy, ui.window(), static_cast<unsigned>(c.w), static_cast<unsigned>(c.h));
+  XSync(dpy, False);
+  ui.idle();
+  const Census seen = look_at(dpy, *static_cast<UiInstance*>(ui.handle()), c.w, c.h);
+  ASSERT_TRUE(seen.read);
+  EXPECT_EQ(seen.outside_wrong, 0) << c.w << " x " << c.h << " at scale " << c.scale;
+  EXPECT_EQ(seen.canvas_wrong, 0) << c.w << " x " << c.h << " at scale " << c.scale;
+}
+
 } // namespace
 
 TEST_F(WindowFit, TopLevelResizedFromOutsideShowsBackgroundAroundTheCanvas)
@@ -84,13 +97,7 @@ TEST_F(WindowFit, TopLevelResizedFromOutsideShowsBackgroundAroundTheCanvas)
     ASSERT_EQ(cairo_image_surface_get_width(inst.img_surface), c.canvas_w);
     ASSERT_EQ(cairo_image_surface_get_height(inst.img_surface), c.canvas_h);
 
-    XResizeWindow(dpy, ui.window(), static_cast<unsigned>(c.w), static_cast<unsigned>(c.h));
-    XSync(dpy, False);
-    ui.idle();
-    const Census seen = look_at(dpy, inst, c.w, c.h);
-    ASSERT_TRUE(seen.read);
-    EXPECT_EQ(seen.outside_wrong, 0) << c.w << " x " << c.h << " at scale " << c.scale;
-    EXPECT_EQ(seen.canvas_wrong, 0) << c.w << " x " << c.h << " at scale " << c.scale;
+    grow_and_look(dpy, ui, c);
   }
 }
 
@@ -108,17 +115,10 @@ TEST_F(WindowFit, EmbeddedWindowGrownWithItsParentShowsBackgroundAroundTheCanvas
     features.parent(host_window);
     HostedUi ui(module, nullptr, features.get());
     ASSERT_NE(ui.handle(), nullptr);
-    auto& inst = *static_cast<UiInstance*>(ui.handle());
     ui.idle();
 
     XResizeWindow(dpy, host_window, static_cast<unsigned>(c.w), static_cast<unsigned>(c.h));
-    XResizeWindow(dpy, ui.window(), static_cast<unsigned>(c.w), static_cast<unsigned>(c.h));
-    XSync(dpy, False);
-    ui.idle();
-    const Census seen = look_at(dpy, inst, c.w, c.h);
-    ASSERT_TRUE(seen.read);
-    EXPECT_EQ(seen.outside_wrong, 0) << c.w << " x " << c.h << " at scale " << c.scale;
-    EXPECT_EQ(seen.canvas_wrong, 0) << c.w << " x " << c.h << " at scale " << c.scale;
+    grow_and_look(dpy, ui, c);
     ui.release();
     XDestroyWindow(dpy, host_window);
   }
