@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include "effect_host.hpp"
 
+#include "host/parameters.hpp"
+
 #include "module_loader.hpp"
 #include "programme.hpp"
 
@@ -15,7 +17,6 @@ namespace {
 constexpr double   SAMPLE_RATE = 48000;
 constexpr uint32_t BLOCK       = 256;
 // The effect's defaults, matching the UI's.
-constexpr float DEFAULTS[EffectHost::PORTS] = { 0, 0, 0, 0, 0, 0, -24, 15, 10, 200, 0, 0, 0, 1 };
 } // namespace
 
 bool EffectHost::open(const std::string& module_path, const std::string& bundle_dir,
@@ -32,7 +33,7 @@ bool EffectHost::open(const std::string& module_path, const std::string& bundle_
     return false;
   }
   for (uint32_t p = 0; p < PORTS; ++p) {
-    controls_[p].store(DEFAULTS[p], std::memory_order_relaxed);
+    controls_[p].store(p >= PORT_THRESHOLD ? parameter(p).def : 0.0f, std::memory_order_relaxed);
   }
   return true;
 }
@@ -69,7 +70,7 @@ EffectAccess EffectHost::access() const
 
 void EffectHost::set_control(uint32_t port, float value)
 {
-  if (port >= 6 && port <= 10) {
+  if (port >= PORT_THRESHOLD && port <= PORT_KEYPASS) {
     controls_[port].store(value, std::memory_order_relaxed);
   }
 }
@@ -81,12 +82,12 @@ float EffectHost::output(uint32_t port) const
 
 void EffectHost::run_loop()
 {
-  std::vector<float> audio(6 * BLOCK);
+  std::vector<float> audio(PORT_THRESHOLD * BLOCK); // the six audio ports come first
   float              control[PORTS] = {};
-  for (uint32_t p = 0; p < 6; ++p) {
+  for (uint32_t p = 0; p < PORT_THRESHOLD; ++p) {
     descriptor_->connect_port(handle_, p, &audio[p * BLOCK]);
   }
-  for (uint32_t p = 6; p < PORTS; ++p) {
+  for (uint32_t p = PORT_THRESHOLD; p < PORTS; ++p) {
     descriptor_->connect_port(handle_, p, &control[p]);
   }
   if (descriptor_->activate != nullptr) {
@@ -98,16 +99,16 @@ void EffectHost::run_loop()
   auto       next   = clock::now();
   while (running_.load(std::memory_order_relaxed)) {
     // The controls are copied in once per block, so the effect sees one consistent set.
-    for (uint32_t p = 6; p <= 10; ++p) {
+    for (uint32_t p = PORT_THRESHOLD; p <= PORT_KEYPASS; ++p) {
       control[p] = controls_[p].load(std::memory_order_relaxed);
     }
     programme.render(&audio[0], &audio[BLOCK], &audio[2 * BLOCK], &audio[3 * BLOCK], BLOCK);
     descriptor_->run(handle_, BLOCK);
-    for (uint32_t p = 11; p < PORTS; ++p) {
+    for (uint32_t p = PORT_KEY_LEVEL; p < PORTS; ++p) {
       controls_[p].store(control[p], std::memory_order_relaxed);
     }
-    if (control[13] > 0.0f) {
-      const float reduction = -20.0f * std::log10(control[13]);
+    if (control[PORT_GAIN] > 0.0f) {
+      const float reduction = -20.0f * std::log10(control[PORT_GAIN]);
       if (reduction > max_reduction_db_.load(std::memory_order_relaxed)) {
         max_reduction_db_.store(reduction, std::memory_order_relaxed);
       }

@@ -3,7 +3,7 @@
 // runs it at real-time pace on a synthetic programme in a thread of its own.
 #pragma once
 
-#include "ui_host.hpp"
+#include "host/port_map.hpp"
 
 #include <atomic>
 #include <lv2/core/lv2.h>
@@ -12,17 +12,24 @@
 
 namespace kelvorande {
 
+// The effect instance behind the UI, which an in-process host lets the UI reach (instance-access
+// and data-access). Both null: the UI gets neither feature.
+struct EffectAccess {
+  LV2_Handle instance                            = nullptr;
+  const void* (*extension_data)(const char* uri) = nullptr;
+};
+
 class EffectHost {
 public:
-  // Ports 0 to 13. The bypass (14) stays unconnected: the effect then runs enabled, its default.
-  static constexpr uint32_t PORTS = 14;
+  // Every port up to the bypass, which stays unconnected: the effect then runs enabled.
+  static constexpr uint32_t PORTS = PORT_ENABLED;
   ~EffectHost() { close(); }
 
   bool open(const std::string& module_path, const std::string& bundle_dir, std::string* why);
   void start(); // the audio thread
   void close();
 
-  // Control inputs 6..10 from the UI; outputs 11..13 for the UI. Any thread.
+  // Control inputs (threshold to KeyPass) from the UI; the meter outputs for the UI. Any thread.
   void  set_control(uint32_t port, float value);
   float output(uint32_t port) const;
   float max_reduction_db() const { return max_reduction_db_.load(std::memory_order_relaxed); }

@@ -156,7 +156,7 @@ int main(int argc, char** argv)
   while (open) {
     // What a host does between idle calls: the effect's meter outputs become port events.
     if (with_effect) {
-      for (uint32_t port = 11; port <= 13; ++port) {
+      for (uint32_t port = PORT_KEY_LEVEL; port <= PORT_GAIN; ++port) {
         ui.port_event(port, effect.output(port));
       }
     }

@@ -32,8 +32,8 @@ bool UiHost::open(const std::string& module_path, LV2UI_Write_Function write,
   const LV2_Feature* without[]       = { nullptr };
   const bool         reachable = effect.instance != nullptr && effect.extension_data != nullptr;
   const LV2_Feature* const* features = reachable ? with_effect : without;
-  handle_ = descriptor_->instantiate(descriptor_, "urn:kelvorande-lv2:ducker", "", write,
-                                     controller, &widget, features);
+  handle_ =
+    descriptor_->instantiate(descriptor_, DUCKER_URI, "", write, controller, &widget, features);
   if (handle_ == nullptr) {
     *why = "the UI could not be created (no X display?)";
     return false;

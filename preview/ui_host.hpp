@@ -3,6 +3,8 @@
 // lv2ui_descriptor), instantiates it as a top-level window and idles it.
 #pragma once
 
+#include "effect_host.hpp"
+
 #include <X11/Xlib.h>
 #include <lv2/core/lv2.h>
 #include <lv2/data-access/data-access.h>
@@ -10,13 +12,6 @@
 #include <string>
 
 namespace kelvorande {
-
-// The effect instance behind the UI, which an in-process host lets the UI reach (instance-access
-// and data-access). Both null: the UI gets neither feature.
-struct EffectAccess {
-  LV2_Handle instance                            = nullptr;
-  const void* (*extension_data)(const char* uri) = nullptr;
-};
 
 class UiHost {
 public:
