@@ -33,7 +33,6 @@ DuckerDsp::DuckerDsp(double rate) noexcept
 {
   detector_.set_sample_rate(rate);
   smoother_.set_sample_rate(rate);
-  static_assert(KEYPASS_FADE_SECONDS == BYPASS_GLIDE_SECONDS, "both fades share one step");
   const double fade = KEYPASS_FADE_SECONDS * rate;
   fade_step_        = fade > 1.0 ? static_cast<float>(1.0 / fade) : 1.0f;
   apply(DuckerSettings{});

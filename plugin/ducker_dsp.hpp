@@ -37,7 +37,7 @@ public:
   // Bypassing glides the gain to unity and fades a KeyPass key out over this time, and coming
   // back glides as well. The detector and the smoother run on meanwhile, so coming back meets the
   // gain the key calls for by then.
-  static constexpr double BYPASS_GLIDE_SECONDS = 0.01;
+  static constexpr double BYPASS_GLIDE_SECONDS = KEYPASS_FADE_SECONDS; // the same fade
 
   explicit DuckerDsp(double rate) noexcept;
 

@@ -6,7 +6,7 @@
 
 namespace kelvorande::ducker {
 
-float sanitize(float value, ControlRange range) noexcept
+float sanitize(float value, Parameter range) noexcept
 {
   if (std::isnan(value)) {
     return range.def;
@@ -16,7 +16,7 @@ float sanitize(float value, ControlRange range) noexcept
 
 namespace {
 
-float read_port(const float* port, ControlRange range) noexcept
+float read_port(const float* port, Parameter range) noexcept
 {
   return port == nullptr ? range.def : sanitize(*port, range);
 }

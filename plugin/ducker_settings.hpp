@@ -1,21 +1,19 @@
 // SPDX-License-Identifier: ISC
-// The effect's five settings: their ranges and defaults, and how a raw port value becomes one.
+// The effect's five settings and its bypass: how a raw port value becomes one (the ranges and
+// defaults come from the parameter table the UI reads too).
 #pragma once
 
 #include "host/parameters.hpp"
 
 namespace kelvorande::ducker {
 
-using ControlRange = Parameter;
-
-// The ranges and defaults that the UI's knobs use too.
-inline constexpr ControlRange THRESHOLD_DB = parameter(PORT_THRESHOLD);
-inline constexpr ControlRange AMOUNT_DB    = parameter(PORT_AMOUNT);
-inline constexpr ControlRange ATTACK_MS    = parameter(PORT_ATTACK);
-inline constexpr ControlRange RELEASE_MS   = parameter(PORT_RELEASE);
-inline constexpr ControlRange KEYPASS      = parameter(PORT_KEYPASS);
+inline constexpr Parameter THRESHOLD_DB = parameter(PORT_THRESHOLD);
+inline constexpr Parameter AMOUNT_DB    = parameter(PORT_AMOUNT);
+inline constexpr Parameter ATTACK_MS    = parameter(PORT_ATTACK);
+inline constexpr Parameter RELEASE_MS   = parameter(PORT_RELEASE);
+inline constexpr Parameter KEYPASS      = parameter(PORT_KEYPASS);
 // The host's bypass switch: not one of the settings, since a preset never bypasses.
-inline constexpr ControlRange ENABLED = parameter(PORT_ENABLED);
+inline constexpr Parameter ENABLED = parameter(PORT_ENABLED);
 
 struct DuckerSettings {
   float threshold_db = THRESHOLD_DB.def;
@@ -28,7 +26,7 @@ struct DuckerSettings {
 };
 
 // A host may send anything: out-of-range values are clamped, NaN means the default.
-float sanitize(float value, ControlRange range) noexcept;
+float sanitize(float value, Parameter range) noexcept;
 
 // Raw port values (null: the port is not connected) to settings the processing can trust.
 // KeyPass is on above 0.5.

@@ -6,7 +6,6 @@
 #include "plugin/meter_file.hpp"
 #include "plugin/published_meters.hpp"
 
-#include <cmath>
 #include <cstring>
 #include <lv2/core/lv2.h>
 #include <new>

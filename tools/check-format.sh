@@ -12,7 +12,8 @@ if ! command -v "$clang_format" >/dev/null 2>&1; then
 fi
 files=$(git ls-files -- '*.cpp' '*.hpp' '*.h' '*.c')
 [ -n "$files" ] || { echo "FAIL: no tracked C++ files (not a git checkout?)"; exit 1; }
-if ! git ls-files -z -- '*.cpp' '*.hpp' '*.h' '*.c' | xargs -0 "$clang_format" --dry-run -Werror; then
+# Tracked names here hold no newline, so the list goes to clang-format as it is.
+if ! echo "$files" | tr '\n' '\0' | xargs -0 "$clang_format" --dry-run -Werror; then
   echo "FAIL: clang-format would change the files above (clang-format -i FILE...)"
   exit 1
 fi

@@ -7,7 +7,7 @@
 # /dev/shm (as root).
 #
 # Usage: tools/test.sh [PHASE...] runs the named phases only, in the order given:
-#   format  the tracked C++ files as .clang-format has them
+#   format  the tracked C++ files as .clang-format has them, every source file's licence line
 #   quick   gcc, warnings as errors: every test
 #   asan    the same under AddressSanitizer + UndefinedBehaviorSanitizer (without e2e)
 #   tsan    the same under ThreadSanitizer (without e2e)
@@ -24,7 +24,11 @@ for p in $phases; do
     *) echo "unknown phase '$p' (phases: $all)" >&2 && exit 2 ;;
   esac
 done
-./tools/install-deps.sh --test-hosts
+# The real-host tests, which only the quick phase runs, need Ardour as well.
+case " $phases " in
+  *" quick "*) ./tools/install-deps.sh --test-hosts ;;
+  *) ./tools/install-deps.sh ;;
+esac
 jobs=${KELVORANDE_JOBS:-$(nproc)}
 started=$(date +%s)
 phase() {
@@ -41,7 +45,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$sanit
 for p in $phases; do
   case $p in
     format)
-      phase "clang-format: the tracked C++ files"
+      phase "clang-format: the tracked C++ files; licence lines"
       ./tools/check-format.sh
       ;;
     quick)
