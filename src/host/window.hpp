@@ -14,9 +14,6 @@ bool open_display(UiInstance& ui) noexcept;
 // off-screen image scaled by `scale`.
 void create_window(UiInstance& ui, int width, int height) noexcept;
 
-// The window has a new size (a host may give it one of its own): the presentation covers it.
-void window_resized(UiInstance& ui, int width, int height) noexcept;
-
 // Destroys the four cairo objects, the colormap and the connection (which takes the window with
 // it), each only if present.
 void release_window(UiInstance& ui) noexcept;
