@@ -37,9 +37,6 @@ std::optional<double> scale_from_variable(const char* text) noexcept
 
 std::optional<double> scale_from_host_factor(float factor) noexcept
 {
-  if (!std::isfinite(factor) || factor <= 0.0f) {
-    return std::nullopt;
-  }
   return within_bounds(DEFAULT_SCALE * static_cast<double>(factor));
 }
 
