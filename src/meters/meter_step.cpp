@@ -2,6 +2,7 @@
 #include "meters/meter_step.hpp"
 
 #include "host/ui_state.hpp"
+#include "meters/gain_reduction.hpp"
 #include "meters/history.hpp"
 
 #include <fcntl.h>
