@@ -7,20 +7,24 @@
 
 namespace kelvorande {
 
-Window find_parent(const LV2_Feature* const* features) noexcept
+void* feature_data(const LV2_Feature* const* features, const char* uri) noexcept
 {
-  Window parent = 0;
+  void* data = nullptr;
   if (features == nullptr) {
-    return parent;
+    return data;
   }
   for (const LV2_Feature* const* f = features; *f != nullptr; ++f) {
-    const char* uri = (*f)->URI;
-    if (uri != nullptr && std::strcmp(uri, LV2_UI__parent) == 0 && (*f)->data != nullptr) {
-      // The data pointer carries the window id itself.
-      parent = static_cast<Window>(reinterpret_cast<uintptr_t>((*f)->data));
+    if ((*f)->URI != nullptr && std::strcmp((*f)->URI, uri) == 0 && (*f)->data != nullptr) {
+      data = (*f)->data;
     }
   }
-  return parent;
+  return data;
+}
+
+Window find_parent(const LV2_Feature* const* features) noexcept
+{
+  // The data pointer carries the window id itself.
+  return static_cast<Window>(reinterpret_cast<uintptr_t>(feature_data(features, LV2_UI__parent)));
 }
 
 } // namespace kelvorande

@@ -7,8 +7,12 @@
 
 namespace kelvorande {
 
-// The parent window offered through LV2_UI__parent: the last entry with data wins, an entry with
-// null data or a null URI changes nothing. 0 when there is none.
+// The data of the last entry with this URI and non-null data; an entry with null data or a null
+// URI changes nothing. Null when there is none or when `features` itself is null.
+void* feature_data(const LV2_Feature* const* features, const char* uri) noexcept;
+
+// The parent window offered through LV2_UI__parent, by the rule of feature_data. 0 when there is
+// none.
 Window find_parent(const LV2_Feature* const* features) noexcept;
 
 } // namespace kelvorande

@@ -44,11 +44,9 @@ struct UiInstance : UiState {
   WriteQueue       pending;       // writes made on the private thread, delivered by the next idle
   cairo_surface_t* shown_surface; // the image the window is painted from; img_surface is a view
                                   // of its pixels (null: img_surface is painted itself)
-  int32_t win_width;           // the window's size as the server last told it; a host may make it
-  int32_t win_height;          // other than the canvas's
-  int64_t last_cycle_end_ns;   // monotonic end of the latest working cycle of either
-                               // thread, 0 before the first (under `lock`)
-  FrameScratch* frame_scratch; // the frame's working memory for img_surface (frame_scratch.hpp)
+  int64_t last_cycle_end_ns;      // monotonic end of the latest working cycle of either
+                                  // thread, 0 before the first (under `lock`)
+  FrameScratch* frame_scratch;    // the frame's working memory for img_surface (frame_scratch.hpp)
 };
 
 } // namespace kelvorande

@@ -12,8 +12,7 @@ namespace kelvorande {
 
 struct UiInstance;
 
-// Every port field to its parameter's default: threshold -24 dB, amount 15 dB, attack 10 ms,
-// release 200 ms, KeyPass off, levels 0, gain 1.
+// Every port field to its parameter's default, as the parameter table (PARAMETERS) gives it.
 void set_parameter_defaults(UiState& ui) noexcept;
 
 // The instance field behind a port, or null outside 6..13.

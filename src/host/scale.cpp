@@ -18,14 +18,14 @@ std::optional<double> within_bounds(double scale) noexcept
   return std::min(scale, MAX_SCALE);
 }
 
-} // namespace
-
+// The window's size at a scale: 900 x 460 times the scale, one half added, the fraction dropped.
 DeviceSize device_size(double scale) noexcept
 {
   return DeviceSize{ scale, static_cast<int>(CANVAS_W * scale + 0.5),
                      static_cast<int>(CANVAS_H * scale + 0.5) };
 }
 
+// The variable's scale. Unset, no leading number, 0.25 or less, infinite or NaN: none.
 std::optional<double> scale_from_variable(const char* text) noexcept
 {
   if (text == nullptr) {
@@ -35,14 +35,17 @@ std::optional<double> scale_from_variable(const char* text) noexcept
   return within_bounds(std::strtod(text, nullptr));
 }
 
+// The scale for a host's scale factor: the design's natural size on a normal screen is scale 2,
+// so twice the factor, within the variable's bounds. Infinite, NaN, 0 or negative: none (doubled,
+// each is out of those bounds).
 std::optional<double> scale_from_host_factor(float factor) noexcept
 {
-  if (!std::isfinite(factor) || factor <= 0.0f) {
-    return std::nullopt;
-  }
   return within_bounds(DEFAULT_SCALE * static_cast<double>(factor));
 }
 
+// The largest scale, at most `scale`, at which the window fits within 95 % of the screen's width
+// and 90 % of its height. A screen without a size leaves the scale as it is; the result stays above
+// MIN_SCALE however small the screen.
 double fit_to_screen(double scale, int screen_width, int screen_height) noexcept
 {
   if (screen_width <= 0 || screen_height <= 0) {
@@ -61,6 +64,8 @@ double fit_to_screen(double scale, int screen_width, int screen_height) noexcept
   return fit > MIN_SCALE ? fit : std::nextafter(MIN_SCALE, DEFAULT_SCALE);
 }
 
+} // namespace
+
 DeviceSize choose_scale(const char* variable, std::optional<float> host_factor, int screen_width,
                         int screen_height) noexcept
 {
@@ -72,11 +77,6 @@ DeviceSize choose_scale(const char* variable, std::optional<float> host_factor, 
     wanted = scale_from_host_factor(*host_factor);
   }
   return device_size(fit_to_screen(wanted.value_or(DEFAULT_SCALE), screen_width, screen_height));
-}
-
-DeviceSize parse_scale(const char* text) noexcept
-{
-  return device_size(scale_from_variable(text).value_or(DEFAULT_SCALE));
 }
 
 } // namespace kelvorande

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include "host/scale_option.hpp"
 
+#include "host/features.hpp"
+
 #include <cstring>
 #include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
@@ -8,27 +10,9 @@
 #include <lv2/urid/urid.h>
 
 namespace kelvorande {
-namespace {
-
-// The data of the last feature with this URI, null when there is none.
-const void* feature_data(const LV2_Feature* const* features, const char* uri) noexcept
-{
-  const void* data = nullptr;
-  for (const LV2_Feature* const* f = features; *f != nullptr; ++f) {
-    if ((*f)->URI != nullptr && std::strcmp((*f)->URI, uri) == 0 && (*f)->data != nullptr) {
-      data = (*f)->data;
-    }
-  }
-  return data;
-}
-
-} // namespace
 
 std::optional<float> find_scale_factor(const LV2_Feature* const* features) noexcept
 {
-  if (features == nullptr) {
-    return std::nullopt;
-  }
   const auto* map = static_cast<const LV2_URID_Map*>(feature_data(features, LV2_URID__map));
   const auto* options =
     static_cast<const LV2_Options_Option*>(feature_data(features, LV2_OPTIONS__options));

@@ -111,8 +111,6 @@ void create_window(UiInstance& ui, int width, int height) noexcept
     ui.display, ui.parent != 0 ? ui.parent : root, 0, 0, static_cast<unsigned>(width),
     static_cast<unsigned>(height), 0, DefaultDepth(ui.display, ui.screen), InputOutput, visual,
     CWColormap | CWBorderPixel | CWBackPixel | CWBitGravity | CWEventMask, &attrs);
-  ui.win_width  = width;
-  ui.win_height = height;
 
   ui.wm_delete = XInternAtom(ui.display, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(ui.display, ui.window, &ui.wm_delete, 1);
@@ -129,17 +127,6 @@ void create_window(UiInstance& ui, int width, int height) noexcept
   create_images(ui, width, height);
   ui.img_cr = cairo_create(ui.img_surface);
   cairo_scale(ui.img_cr, ui.scale, ui.scale);
-}
-
-void window_resized(UiInstance& ui, int width, int height) noexcept
-{
-  if (width == ui.win_width && height == ui.win_height) {
-    return;
-  }
-  ui.win_width  = width;
-  ui.win_height = height;
-  // cairo clips to the size it was told; the presentation covers the window's current size.
-  cairo_xlib_surface_set_size(ui.win_surface, width, height);
 }
 
 void release_window(UiInstance& ui) noexcept

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: ISC
-// The instance's X connection, its fixed-size window and the cairo objects on it.
+// The instance's X connection, its window, made at the canvas's size (a host may give it another),
+// and the cairo objects on it.
 #pragma once
 
 #include "host/instance.hpp"
@@ -10,15 +11,13 @@ namespace kelvorande {
 // full or the parent window does not exist; what was taken is left for release_window.
 bool open_display(UiInstance& ui) noexcept;
 
-// Creates the window (unmapped) of width x height with its hints, the window surface and the
-// off-screen image scaled by `scale`.
+// Creates the window (unmapped) of width x height with size hints that ask for that one size, the
+// window surface and the off-screen image, its context scaled by ui.scale.
 void create_window(UiInstance& ui, int width, int height) noexcept;
 
-// The window has a new size (a host may give it one of its own): the presentation covers it.
-void window_resized(UiInstance& ui, int width, int height) noexcept;
-
-// Destroys the four cairo objects, the colormap and the connection (which takes the window with
-// it), each only if present.
+// Waits for the server to finish reading the image, then releases the frame scratch and destroys
+// the cairo objects, the colormap and the connection (which takes the window with it), each only
+// if present.
 void release_window(UiInstance& ui) noexcept;
 
 } // namespace kelvorande

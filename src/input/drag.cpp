@@ -47,12 +47,15 @@ float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) n
 
 float threshold_line_value(double y) noexcept
 {
-  return clamp(static_cast<float>((PLOT_Y - y) / PLOT_H * 72.0), -72.0f, 0.0f);
+  // The level axis: 0 dB at the plot's top, DB_MIN at its bottom.
+  return clamp(static_cast<float>((PLOT_Y - y) / PLOT_H * -DB_MIN), static_cast<float>(DB_MIN),
+               0.0f);
 }
 
 float amount_line_value(double y) noexcept
 {
-  return clamp(static_cast<float>((PLOT_BOTTOM - y) / GR_SPAN) * 48.0f, 0.0f, 48.0f);
+  constexpr float top = static_cast<float>(GR_MAX);
+  return clamp(static_cast<float>((PLOT_BOTTOM - y) / GR_SPAN) * top, 0.0f, top);
 }
 
 void handle_press(UiInstance& ui, double x, double y) noexcept

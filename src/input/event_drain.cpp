@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: ISC
 #include "input/event_drain.hpp"
 
-#include "host/window.hpp"
 #include "input/drag.hpp"
 #include "render/draw.hpp"
 
@@ -25,13 +24,8 @@ void drain_events(UiInstance& ui) noexcept
       case MotionNotify:
         handle_motion(ui, event.xmotion.y / ui.scale);
         break;
-      case ConfigureNotify: // a host may give the window a size of its own
-        if (event.xconfigure.window == ui.window) {
-          window_resized(ui, event.xconfigure.width, event.xconfigure.height);
-        }
-        draw(ui);
-        break;
       case Expose: // neither the area nor the count matters: every draw is a whole frame
+      case ConfigureNotify:
         draw(ui);
         break;
       case ClientMessage:

@@ -3,8 +3,6 @@
 // read oldest first by the graph.
 #pragma once
 
-#include "meters/gain_reduction.hpp"
-
 namespace kelvorande {
 
 struct UiState;

@@ -7,15 +7,14 @@
 
 namespace kelvorande {
 
-// Both null: no feed, the meter step reads the file. The pointers are the host's and the
+// Both null: no feed, the meter step reads the file. Set, both are: a function comes only with
+// its instance, and the cleanup drops the two together. The pointers are the host's and the
 // effect's; they are valid from instantiation until the UI's cleanup (hosts release the UI
-// before its effect instance) and are dropped by it.
+// before its effect instance). `read` gives non-zero when it stored the instance's latest
+// snapshot into `out`, 0 when it has none now.
 struct InstanceFeed {
   int (*read)(void* instance, MeterSnapshot* out);
   void* instance;
 };
-
-// The instance's latest snapshot into `out`; false (nothing to store) when it has none now.
-bool read_instance_feed(const InstanceFeed& feed, MeterSnapshot* out) noexcept;
 
 } // namespace kelvorande

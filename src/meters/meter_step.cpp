@@ -2,6 +2,7 @@
 #include "meters/meter_step.hpp"
 
 #include "host/ui_state.hpp"
+#include "meters/gain_reduction.hpp"
 #include "meters/history.hpp"
 
 #include <fcntl.h>
@@ -38,8 +39,9 @@ void meter_step(UiState& ui, const char* path) noexcept
   // With the own instance at hand the shared file is not even opened: it holds whichever
   // instance on the machine wrote last.
   MeterSnapshot snap{};
-  const bool    got = ui.meter_feed.read != nullptr ? read_instance_feed(ui.meter_feed, &snap)
-                                                    : read_meter_file(path, &snap);
+  const bool    got = ui.meter_feed.read != nullptr
+                        ? ui.meter_feed.read(ui.meter_feed.instance, &snap) != 0
+                        : read_meter_file(path, &snap);
   if (!got) {
     return;
   }

@@ -27,25 +27,11 @@ void present(UiInstance& ui) noexcept
     cairo_surface_mark_dirty(ui.shown_surface);
     shown = ui.shown_surface;
   }
+  // The window surface keeps the canvas's size whatever size a host gives the window: the paint
+  // covers the canvas only, not the columns the shown image is padded with, and the server's
+  // background fills the rest of a larger window.
   cairo_set_source_surface(ui.win_cr, shown, 0, 0);
-  const int width  = cairo_image_surface_get_width(ui.img_surface);
-  const int height = cairo_image_surface_get_height(ui.img_surface);
-  if (ui.win_width <= width && ui.win_height <= height) {
-    cairo_paint(ui.win_cr);
-  } else {
-    // A window larger than the canvas: the canvas at its place and scale (the shown image may be
-    // wider than the canvas, so only the canvas is copied), the background around it.
-    cairo_rectangle(ui.win_cr, 0, 0, width, height);
-    cairo_fill(ui.win_cr);
-    set_colour(ui.win_cr, COL_BACKGROUND);
-    if (ui.win_width > width) {
-      cairo_rectangle(ui.win_cr, width, 0, ui.win_width - width, ui.win_height);
-    }
-    if (ui.win_height > height) {
-      cairo_rectangle(ui.win_cr, 0, height, width, ui.win_height - height);
-    }
-    cairo_fill(ui.win_cr);
-  }
+  cairo_paint(ui.win_cr);
   cairo_surface_flush(ui.win_surface);
 }
 

@@ -6,6 +6,7 @@
 // history never puts the context into error.
 #include "fuzz_support.hpp"
 
+#include "meters/gain_reduction.hpp"
 #include "meters/history.hpp"
 #include "meters/meter_step.hpp"
 

@@ -32,7 +32,7 @@ TEST(Scale, ParsesTheSettingAsTheTableSays)
     { "nan", 2.0, 1800, 920 },   { "-inf", 2.0, 1800, 920 },   { "0.2500001", 0.2500001, 225, 115 },
   };
   for (const Row& row : rows) {
-    const DeviceSize s = parse_scale(row.text);
+    const DeviceSize s = choose_scale(row.text, std::nullopt, 0, 0);
     EXPECT_EQ(s.scale, row.scale) << (row.text ? row.text : "(unset)");
     EXPECT_EQ(s.width, row.w) << (row.text ? row.text : "(unset)");
     EXPECT_EQ(s.height, row.h) << (row.text ? row.text : "(unset)");

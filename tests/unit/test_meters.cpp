@@ -3,6 +3,7 @@
 // meter step against files of every shape, including ones that must never block the UI.
 #include "host/ports.hpp"
 #include "host/ui_state.hpp"
+#include "meters/gain_reduction.hpp"
 #include "meters/history.hpp"
 #include "meters/meter_step.hpp"
 #include "private_shm.hpp"

@@ -8,6 +8,7 @@
 #include "fake_effect.hpp"
 #include "fake_host.hpp"
 #include "host/instance.hpp"
+#include "meters/gain_reduction.hpp"
 #include "meters/history.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
