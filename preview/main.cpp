@@ -3,6 +3,8 @@
 // real-time pace, shows the UI in a top-level window, idles it about 30 times a second, hands every
 // UI write to the effect and the effect's meters back to the UI, and prints the writes.
 #include "effect_host.hpp"
+#include "host/scale.hpp"
+#include "render/canvas.hpp"
 #include "screenshot.hpp"
 #include "ui_host.hpp"
 #include "window_title.hpp"
@@ -111,12 +113,15 @@ int main(int argc, char** argv)
                  stderr);
       return 2;
     }
-    // Room for the window at any scale the UI accepts; at its default the UI shrinks to fit 95 %
-    // of the screen's width and 90 % of its height, so the screen leaves it that margin.
-    const double s =
-      options.scale.empty() ? 2.0 : std::fmax(2.0, std::strtod(options.scale.c_str(), nullptr));
-    const int w = static_cast<int>(std::fmin(std::ceil(900 * s / 0.95) + 64, 16384));
-    const int h = static_cast<int>(std::fmin(std::ceil(460 * s / 0.90) + 64, 16384));
+    // Room for the window at any scale the UI accepts; at its default the UI shrinks to fit a
+    // share of the screen, so the screen leaves it that margin.
+    const double s = options.scale.empty()
+                       ? DEFAULT_SCALE
+                       : std::fmax(DEFAULT_SCALE, std::strtod(options.scale.c_str(), nullptr));
+    const int    w =
+      static_cast<int>(std::fmin(std::ceil(CANVAS_W * s * 100 / SCREEN_WIDTH_PERCENT) + 64, 16384));
+    const int h = static_cast<int>(
+      std::fmin(std::ceil(CANVAS_H * s * 100 / SCREEN_HEIGHT_PERCENT) + 64, 16384));
     if (!xvfb.start(w, h, &why)) {
       std::fprintf(stderr, "kelvorande-preview: %s\n", why.c_str());
       return 1;

@@ -53,8 +53,8 @@ double fit_to_screen(double scale, int screen_width, int screen_height) noexcept
   }
   // In whole pixels: the scale that fills them exactly gives, once rounded, a window of at most
   // that size (a scale from the fractions themselves could round the window a pixel over).
-  const long   max_w = static_cast<long>(screen_width) * 95 / 100;
-  const long   max_h = static_cast<long>(screen_height) * 90 / 100;
+  const long   max_w = static_cast<long>(screen_width) * SCREEN_WIDTH_PERCENT / 100;
+  const long   max_h = static_cast<long>(screen_height) * SCREEN_HEIGHT_PERCENT / 100;
   const double fit =
     std::min(static_cast<double>(max_w) / CANVAS_W, static_cast<double>(max_h) / CANVAS_H);
   if (fit >= scale) {

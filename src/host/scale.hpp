@@ -14,6 +14,11 @@ inline constexpr double MIN_SCALE = 0.25;
 // values are clamped to it.
 inline constexpr double MAX_SCALE = 8.0;
 
+// A scale not set by the variable leaves the window at most these percentages of the screen's
+// width and height.
+inline constexpr int SCREEN_WIDTH_PERCENT  = 95;
+inline constexpr int SCREEN_HEIGHT_PERCENT = 90;
+
 struct DeviceSize {
   double scale;
   int    width;
