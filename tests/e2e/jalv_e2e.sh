@@ -4,7 +4,8 @@
 # dummy driver runs the effect, and jack_simple_client's sine feeds its key input. The pointer
 # clicks KeyPass and drags the Threshold knob through XTest; jalv's printed control outputs show
 # that the effect got both, the window's pixels show that the UI drew them, and a window-manager
-# close request ends jalv cleanly.
+# close request ends jalv cleanly. Then, with jalv idling at 30 and at 60 Hz, the UI redraws about
+# 60 times a second; and two jalv processes on one JACK server each show their own instance's meters.
 #
 # Runs in a mount namespace of its own with a private /dev/shm (the effect's meter file and
 # JACK's shared memory stay apart from any other run) and its own Xvfb. Everything it starts it
