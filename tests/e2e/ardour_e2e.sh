@@ -79,8 +79,7 @@ start_ardour() { # start_ardour LOG
 quit_ardour() {
   local rc
   "$probe" key "$main_win" 20 150 Control_L q || fail "Ctrl+Q to Ardour's main window"
-  ardour_gone() { ! ardour_alive; }
-  wait_for 20 ardour_gone || fail "Ardour still runs 20 s after Ctrl+Q"
+  wait_for 20 gone "$ardour_pid" || fail "Ardour still runs 20 s after Ctrl+Q"
   wait "$ardour_pid"
   rc=$?
   [ "$rc" -eq 0 ] || fail "Ardour exited with status $rc"
@@ -114,23 +113,6 @@ embedded_whole() {
     [ "$SECONDS" -lt "$end" ] || return 1
     sleep 0.1
   done
-}
-
-# ---- the windows' pixels ----------------------------------------------------------------------
-
-expect_pixel() { # expect_pixel WIN X Y "R G B" WHAT  (logical units; waits up to 5 s)
-  local why
-  # shellcheck disable=SC2086 # the colour is three words on purpose
-  if why=$("$probe" expect "$1" "$SCALE" "$2" "$3" $4 5 2>&1); then
-    ok "$5"
-  else
-    fail "$5: $why"
-  fi
-}
-
-hold_pixel() { # hold_pixel WIN X Y "R G B" SECONDS: the pixel keeps the colour all the time
-  # shellcheck disable=SC2086 # the colour is three words on purpose
-  "$probe" hold "$1" "$SCALE" "$2" "$3" $4 "$5" 2>&1
 }
 
 # The last logical x of the GR area on a row of the plot a few dB up the gain-reduction scale.
@@ -235,11 +217,10 @@ ok "session made by Ardour's Lua tool (Keyed: route $keyed_route, ducker $keyed_
 
 # ---- X and Ardour -----------------------------------------------------------------------------
 
-# Xvfb as it comes (GLX on), wide enough for both plug-in windows side by side.
-start "$tmp/xvfb.log" Xvfb -displayfd 3 -nolisten tcp -screen 0 3840x1200x24 3>"$tmp/display"
-display_ready() { [ "$(wc -l <"$tmp/display")" -ge 1 ]; }
-wait_for 15 display_ready || skip "Xvfb does not start here: $(tail -n 3 "$tmp/xvfb.log")"
-DISPLAY=":$(head -n 1 "$tmp/display")"
+# Wide enough for both plug-in windows side by side.
+start_xvfb "$tmp/xvfb.log" "$tmp/display" 3840x1200x24 ||
+  skip "Xvfb does not start here: $(tail -n 3 "$tmp/xvfb.log")"
+DISPLAY=$xvfb_display
 export DISPLAY
 
 start_ardour "$tmp/ardour.log"

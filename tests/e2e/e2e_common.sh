@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: ISC
 # What the real-host tests share; each sources it first thing. It reads the common arguments and
 # offers: "cannot run here" (exit 77), the private mount namespace with its own /dev/shm, the
-# processes a test starts (every one stopped by PID at the end, also when the test is killed), the
-# checks' bookkeeping, the bundle installed into a temporary prefix, and the UI's palette as the
-# checks read it back. A script defines on_failure (what to keep and show when a check failed)
-# before its first check.
+# processes a test starts (every one stopped by PID at the end, also when the test is killed), an
+# Xvfb of its own, the checks' bookkeeping, the bundle installed into a temporary prefix, the UI's
+# palette as the checks read it back, and the pixel checks. A script sets probe (by --probe) and
+# SCALE, and defines on_failure (what to keep and show when a check failed) before its first check.
 
 usage() {
   echo "usage: $0 --build-dir DIR --cmake CMAKE --lv2-dir LV2_INSTALL_DIR --probe XPROBE" \
@@ -113,6 +113,19 @@ on_exit() {
   exit "$rc"
 }
 
+# gone PID: the process has ended.
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# start_xvfb LOG DISPLAYFILE GEOMETRY: an Xvfb as it comes (GLX on) with one screen of GEOMETRY
+# (WIDTHxHEIGHTxDEPTH), started as start does; waits up to 15 s for it to write its display number
+# to DISPLAYFILE, then sets xvfb_display (":N"). Fails if it did not.
+start_xvfb() {
+  start "$1" Xvfb -displayfd 3 -nolisten tcp -screen 0 "$3" 3>"$2"
+  display_named() { [ "$(wc -l <"$1")" -ge 1 ]; }
+  wait_for 15 display_named "$2" || return 1
+  xvfb_display=":$(head -n 1 "$2")"
+}
+
 ok() {
   passed=$((passed + 1))
   echo "ok - $*"
@@ -149,4 +162,21 @@ install_bundle() {
   esac || fail "cmake --install of the build tree: $(tail -n 5 "$tmp/install.log")"
   [ -f "$lv2_path/kelvorande.lv2/manifest.ttl" ] || fail "the install has no $lv2_path/kelvorande.lv2"
   ok "bundle installed into a temporary prefix"
+}
+
+# ---- the windows' pixels ----------------------------------------------------------------------
+
+expect_pixel() { # expect_pixel WIN X Y "R G B" WHAT  (logical units; waits up to 5 s)
+  local why
+  # shellcheck disable=SC2086 # the colour is three words on purpose
+  if why=$("$probe" expect "$1" "$SCALE" "$2" "$3" $4 5 2>&1); then
+    ok "$5"
+  else
+    fail "$5: $why"
+  fi
+}
+
+hold_pixel() { # hold_pixel WIN X Y "R G B" SECONDS: the pixel keeps the colour all the time
+  # shellcheck disable=SC2086 # the colour is three words on purpose
+  "$probe" hold "$1" "$SCALE" "$2" "$3" $4 "$5" 2>&1
 }

@@ -4,7 +4,8 @@
 # dummy driver runs the effect, and jack_simple_client's sine feeds its key input. The pointer
 # clicks KeyPass and drags the Threshold knob through XTest; jalv's printed control outputs show
 # that the effect got both, the window's pixels show that the UI drew them, and a window-manager
-# close request ends jalv cleanly.
+# close request ends jalv cleanly. Then, with jalv idling at 30 and at 60 Hz, the UI redraws about
+# 60 times a second; and two jalv processes on one JACK server each show their own instance's meters.
 #
 # Runs in a mount namespace of its own with a private /dev/shm (the effect's meter file and
 # JACK's shared memory stay apart from any other run) and its own Xvfb. Everything it starts it
@@ -69,27 +70,14 @@ expect_value() { # expect_value SECONDS NAME FROM OP LIMIT WHAT
   fi
 }
 
-# ---- the window's pixels ----------------------------------------------------------------------
-
-expect_pixel() { # expect_pixel X Y "R G B" WHAT  (logical units; waits up to 5 s)
-  local why
-  # shellcheck disable=SC2086 # the colour is three words on purpose
-  if why=$("$probe" expect "$win" "$SCALE" "$1" "$2" $3 5 2>&1); then
-    ok "$4"
-  else
-    fail "$4: $why"
-  fi
-}
-
 # ---- the session: X, JACK, a key signal, the host ---------------------------------------------
 
 install_bundle
 
 # Xvfb as it comes (GLX on): jalv's GTK window then gets a non-default visual, as on desktops.
-start "$tmp/xvfb.log" Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 3>"$tmp/display"
-display_ready() { [ "$(wc -l <"$tmp/display")" -ge 1 ]; }
-wait_for 15 display_ready || skip "Xvfb does not start here: $(tail -n 3 "$tmp/xvfb.log")"
-DISPLAY=":$(head -n 1 "$tmp/display")"
+start_xvfb "$tmp/xvfb.log" "$tmp/display" 1920x1200x24 ||
+  skip "Xvfb does not start here: $(tail -n 3 "$tmp/xvfb.log")"
+DISPLAY=$xvfb_display
 export DISPLAY
 
 export JACK_DEFAULT_SERVER="kelvorande-e2e-$$"
@@ -135,11 +123,11 @@ expect_value 10 key_level 0 ">" 0.1 "the sine reaches the key input"
 # The default amount of 15 dB: a gain of 10^(-15/20) = 0.178, a GR fill ending at x 46 + 15/48 * 714.
 expect_value 10 gain 0 "<" 0.19 "the effect ducks under the key"
 value_is gain 0 ">" 0.165 || fail "the gain went below 15 dB of reduction: $(latest gain 0)"
-expect_pixel 60 423 "$COL_GR" "GR bar filled while the key ducks"
-expect_pixel 255 423 "$COL_GR" "GR bar filled up to near 15 dB"
-expect_pixel 285 423 "$COL_WELL" "GR bar empty beyond 15 dB"
-expect_pixel 600 128 "$COL_THRESHOLD" "threshold line at -24 dB"
-expect_pixel 810 205 "$COL_WELL" "KeyPass drawn off"
+expect_pixel "$win" 60 423 "$COL_GR" "GR bar filled while the key ducks"
+expect_pixel "$win" 255 423 "$COL_GR" "GR bar filled up to near 15 dB"
+expect_pixel "$win" 285 423 "$COL_WELL" "GR bar empty beyond 15 dB"
+expect_pixel "$win" 600 128 "$COL_THRESHOLD" "threshold line at -24 dB"
+expect_pixel "$win" 810 205 "$COL_WELL" "KeyPass drawn off"
 
 # ---- KeyPass ----------------------------------------------------------------------------------
 
@@ -149,7 +137,7 @@ value_is out_level "$recent" "<" 0.01 ||
   fail "the output should be silent before KeyPass (the source is)"
 mark=$(lines_now)
 "$probe" click "$win" "$SCALE" 832 214 || fail "click on KeyPass"
-expect_pixel 810 205 "$COL_KEYPASS_ON" "KeyPass drawn on after the click"
+expect_pixel "$win" 810 205 "$COL_KEYPASS_ON" "KeyPass drawn on after the click"
 expect_value 5 out_level "$mark" ">" 0.15 "the output level rises with the key passed through"
 
 # ---- the Threshold knob -----------------------------------------------------------------------
@@ -159,16 +147,15 @@ expect_value 5 out_level "$mark" ">" 0.15 "the output level rises with the key p
 # screen's edge, too little room for a whole 150-unit sweep.
 mark=$(lines_now)
 "$probe" drag "$win" "$SCALE" 802 62 802 2 12 || fail "drag of the Threshold knob"
-expect_pixel 600 16 "$COL_THRESHOLD" "threshold line drawn at the top (0 dB)"
-expect_pixel 600 128 "$COL_GRID" "threshold line gone from -24 dB"
+expect_pixel "$win" 600 16 "$COL_THRESHOLD" "threshold line drawn at the top (0 dB)"
+expect_pixel "$win" 600 128 "$COL_GRID" "threshold line gone from -24 dB"
 expect_value 10 gain "$mark" ">" 0.999 "the gain returns to 1 with the threshold above the key"
-expect_pixel 60 423 "$COL_WELL" "GR bar empty after the threshold drag"
+expect_pixel "$win" 60 423 "$COL_WELL" "GR bar empty after the threshold drag"
 
 # ---- close through the window manager protocol ------------------------------------------------
 
 "$probe" close "$win" || fail "WM_DELETE_WINDOW to jalv's top-level window"
-jalv_gone() { ! kill -0 "$jalv_pid" 2>/dev/null; }
-wait_for 10 jalv_gone || fail "jalv still runs 10 s after the close request"
+wait_for 10 gone "$jalv_pid" || fail "jalv still runs 10 s after the close request"
 wait "$jalv_pid"
 rc=$?
 [ "$rc" -eq 0 ] || fail "jalv exited with status $rc"
@@ -183,7 +170,6 @@ ok "jalv ended cleanly on the close request (status 0, no X or UI error)"
 # The host's idle calls take the UI thread's place instead of adding frames: at a 30 or a 60 Hz
 # idle the window is redrawn about 60 times a second, which is what the graph's ten seconds
 # count on. A jalv of its own per rate, each closed again.
-gone() { ! kill -0 "$1" 2>/dev/null; }
 redraws_at_idle_rate() { # redraws_at_idle_rate HZ
   local hz=$1 pid ui rate
   env -u WAYLAND_DISPLAY GDK_BACKEND=x11 NO_AT_BRIDGE=1 LV2_PATH="$lv2_path" \
@@ -210,13 +196,12 @@ redraws_at_idle_rate 60
 # Two jalv processes on the one JACK server: A's key gets the sine and ducks, B gets the sine as
 # its source and a silent key. Both effects write the machine-wide meter file, so a UI that read
 # it would show whichever instance ran last; reading its own instance, A's GR bar stays filled and
-# B's empty in every read. B's window goes to an X server of its own, where A's cannot cover it.
+# B's empty throughout. B's window goes to an X server of its own, where A's cannot cover it.
 two_instances() {
-  local name pid a_pid b_pid a_win b_win side n read
-  start "$tmp/xvfb-b.log" Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1200x24 3>"$tmp/display-b"
-  display_b_ready() { [ "$(wc -l <"$tmp/display-b")" -ge 1 ]; }
-  wait_for 15 display_b_ready || fail "a second Xvfb did not start: $(tail -n 3 "$tmp/xvfb-b.log")"
-  local -A display=([a]=$DISPLAY [b]=":$(head -n 1 "$tmp/display-b")")
+  local name pid a_pid b_pid a_win b_win side n hold_a hold_b
+  start_xvfb "$tmp/xvfb-b.log" "$tmp/display-b" 1920x1200x24 ||
+    fail "a second Xvfb did not start: $(tail -n 3 "$tmp/xvfb-b.log")"
+  local -A display=([a]=$DISPLAY [b]=$xvfb_display)
   for name in a b; do
     env -u WAYLAND_DISPLAY DISPLAY="${display[$name]}" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
       LV2_PATH="$lv2_path" setpriv --pdeathsig TERM \
@@ -246,23 +231,24 @@ two_instances() {
   # shellcheck disable=SC2086 # the colour is three words on purpose
   "$probe" expect "$a_win" "$SCALE" 60 423 $COL_GR 10 >/dev/null 2>&1 ||
     fail "instance A's GR bar never filled"
-  # Ten one-shot reads, 0.2 s apart.
-  for ((read = 1; read <= 10; read++)); do
-    # shellcheck disable=SC2086
-    "$probe" expect "$a_win" "$SCALE" 60 423 $COL_GR 0 ||
-      fail "read $read: instance A's GR bar is not filled (its UI shows another instance)"
-    # shellcheck disable=SC2086
-    DISPLAY=${display[b]} "$probe" expect "$b_win" "$SCALE" 60 423 $COL_WELL 0 ||
-      fail "read $read: instance B's GR bar is not empty (its UI shows another instance)"
-    sleep 0.2
-  done
-  ok "A's GR bar filled and B's empty in each of 10 reads over 2 s"
+  # Both bars looked at again and again for 2 s, at the same time.
+  hold_pixel "$a_win" 60 423 "$COL_GR" 2 >"$tmp/hold-a.log" &
+  hold_a=$!
+  pids+=("$hold_a")
+  DISPLAY=${display[b]} hold_pixel "$b_win" 60 423 "$COL_WELL" 2 >"$tmp/hold-b.log" &
+  hold_b=$!
+  pids+=("$hold_b")
+  wait "$hold_a" || fail "instance A's GR bar did not stay filled (its UI shows another" \
+    "instance): $(cat "$tmp/hold-a.log")"
+  wait "$hold_b" || fail "instance B's GR bar did not stay empty (its UI shows another" \
+    "instance): $(cat "$tmp/hold-b.log")"
+  ok "A's GR bar filled and B's empty throughout 2 s"
 
   "$probe" close "$a_win" || fail "WM_DELETE_WINDOW to instance A's jalv window"
   DISPLAY=${display[b]} "$probe" close "$b_win" || fail "WM_DELETE_WINDOW to instance B's jalv window"
-  for jalv_pid in "$a_pid" "$b_pid"; do
-    wait_for 10 jalv_gone || fail "a jalv still runs 10 s after the close request"
-    wait "$jalv_pid" || fail "a jalv exited with status $?"
+  for pid in "$a_pid" "$b_pid"; do
+    wait_for 10 gone "$pid" || fail "a jalv still runs 10 s after the close request"
+    wait "$pid" || fail "a jalv exited with status $?"
   done
   if grep -Ein 'X Error|Bad(Window|Match|Drawable|Pixmap|Value|Access|Alloc|Atom)|CRITICAL|segmentation|abort|error' \
     "$tmp/jalv-a.err.log" "$tmp/jalv-b.err.log" >"$tmp/errors.log"; then

@@ -96,21 +96,41 @@ void pause_a_little()
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+struct Embedded {
+  Window ui, top;
+};
+
+// The viewable windows of the size embedded in top-level windows of pid, polled until there are
+// count of them or the deadline has passed; then what there is.
+std::vector<Embedded> wait_for_embedded(Display* dpy, long pid, int width, int height, size_t count,
+                                        Clock::time_point until)
+{
+  std::vector<Embedded> found;
+  do {
+    found.clear();
+    for (const Window top : top_levels_of_pid(dpy, pid)) {
+      if (auto ui = embedded_window_of_size(dpy, top, width, height)) {
+        found.push_back({ *ui, top });
+      }
+    }
+    if (found.size() >= count) {
+      break;
+    }
+    pause_a_little();
+  } while (Clock::now() < until);
+  return found;
+}
+
 int find(Display* dpy, char** args)
 {
   const long pid    = std::lround(number(args[0]));
   const int  width  = static_cast<int>(number(args[1]));
   const int  height = static_cast<int>(number(args[2]));
-  const auto until  = deadline(args[3]);
-  do {
-    for (const Window top : top_levels_of_pid(dpy, pid)) {
-      if (auto ui = embedded_window_of_size(dpy, top, width, height)) {
-        std::printf("0x%lx\n", *ui);
-        return EXIT_SUCCESS;
-      }
-    }
-    pause_a_little();
-  } while (Clock::now() < until);
+  const auto found  = wait_for_embedded(dpy, pid, width, height, 1, deadline(args[3]));
+  if (!found.empty()) {
+    std::printf("0x%lx\n", found.front().ui);
+    return EXIT_SUCCESS;
+  }
   std::fprintf(stderr, "xprobe: no viewable %dx%d window inside a window of pid %ld\n", width,
                height, pid);
   return EXIT_CHECK;
@@ -124,28 +144,15 @@ int find_all(Display* dpy, char** args)
   const int    width  = static_cast<int>(number(args[1]));
   const int    height = static_cast<int>(number(args[2]));
   const size_t count  = static_cast<size_t>(number(args[3]));
-  const auto   until  = deadline(args[4]);
-  std::string  found;
-  size_t       n = 0;
-  do {
-    found.clear();
-    n = 0;
-    for (const Window top : top_levels_of_pid(dpy, pid)) {
-      if (auto ui = embedded_window_of_size(dpy, top, width, height)) {
-        char id[32];
-        std::snprintf(id, sizeof id, "0x%lx", *ui);
-        found += std::string(id) + "\t" + window_title(dpy, top) + "\n";
-        ++n;
-      }
+  const auto   found  = wait_for_embedded(dpy, pid, width, height, count, deadline(args[4]));
+  if (found.size() >= count) {
+    for (const Embedded& e : found) {
+      std::printf("0x%lx\t%s\n", e.ui, window_title(dpy, e.top).c_str());
     }
-    if (n >= count) {
-      std::fputs(found.c_str(), stdout);
-      return EXIT_SUCCESS;
-    }
-    pause_a_little();
-  } while (Clock::now() < until);
-  std::fprintf(stderr, "xprobe: %zu of %zu viewable %dx%d windows inside windows of pid %ld\n", n,
-               count, width, height, pid);
+    return EXIT_SUCCESS;
+  }
+  std::fprintf(stderr, "xprobe: %zu of %zu viewable %dx%d windows inside windows of pid %ld\n",
+               found.size(), count, width, height, pid);
   return EXIT_CHECK;
 }
 

@@ -2,6 +2,8 @@
 // Tests the built effect module as a host sees it: its one descriptor, the port map behind it,
 // hostile control values, the host's bypass, in-place buffers and the meters it publishes to the
 // UI's file.
+#include "fake_effect.hpp"
+#include "host/parameters.hpp"
 #include "host/port_map.hpp"
 #include "meters/instance_meters.hpp"
 #include "plugin/meter_file.hpp"
@@ -21,80 +23,28 @@
 
 using namespace kelvorande;
 using namespace kelvorande::ducker;
+using kelvorande::test::HostedEffect;
 
 namespace {
 
+// The module as a host loads it, with its one descriptor.
 class DuckerModule : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    library_ = dlopen(KELVORANDE_DUCKER_MODULE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    auto entry =
-      reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(dlsym(library_, "lv2_descriptor"));
+    auto entry = reinterpret_cast<const LV2_Descriptor* (*)(uint32_t)>(
+      dlsym(module_.library, "lv2_descriptor"));
     ASSERT_NE(entry, nullptr);
-    descriptor_ = entry(0);
     ASSERT_NE(descriptor_, nullptr);
     EXPECT_EQ(entry(1), nullptr);
   }
-  void TearDown() override
-  {
-    if (library_ != nullptr) {
-      dlclose(library_);
-    }
-  }
 
-  void*                 library_    = nullptr;
-  const LV2_Descriptor* descriptor_ = nullptr;
+  test::EffectModule    module_;
+  const LV2_Descriptor* descriptor_ = module_.descriptor;
 };
 
-// One instance with a buffer behind every port, released at the end of the scope.
-struct Instance {
-  static constexpr uint32_t FRAMES = 480;
-
-  Instance(const LV2_Descriptor* d, double rate)
-    : desc(d)
-    , handle(d->instantiate(d, rate, "/nonexistent/", nullptr))
-  {
-    if (handle == nullptr) {
-      return;
-    }
-    for (uint32_t p = 0; p < PORT_COUNT; ++p) {
-      if (p <= PORT_OUT_R) {
-        audio[p].assign(FRAMES, 0.0f);
-        desc->connect_port(handle, p, audio[p].data());
-      } else {
-        desc->connect_port(handle, p, &control[p]);
-      }
-    }
-    control[PORT_THRESHOLD] = -24.0f;
-    control[PORT_AMOUNT]    = 15.0f;
-    control[PORT_ATTACK]    = 10.0f;
-    control[PORT_RELEASE]   = 200.0f;
-    control[PORT_ENABLED]   = 1.0f;
-    desc->activate(handle);
-  }
-  ~Instance()
-  {
-    if (handle != nullptr) {
-      desc->deactivate(handle);
-      desc->cleanup(handle);
-    }
-  }
-  Instance(const Instance&)            = delete;
-  Instance& operator=(const Instance&) = delete;
-
-  void fill(uint32_t port, float value)
-  {
-    std::fill(audio[port].begin(), audio[port].end(), value);
-  }
-  void run(uint32_t frames = FRAMES) { desc->run(handle, frames); }
-
-  const LV2_Descriptor*             desc;
-  LV2_Handle                        handle;
-  std::array<std::vector<float>, 6> audio;
-  std::array<float, PORT_COUNT>     control{};
-};
+// Blocks of 10 ms at 48 kHz.
+constexpr uint32_t FRAMES = 480;
 
 MeterSnapshot read_meter_file()
 {
@@ -125,33 +75,33 @@ TEST_F(DuckerModule, NamesTheEffectAndRefusesAnImpossibleRate)
 TEST_F(DuckerModule, DucksThroughItsPortsAndPublishesTheMeters)
 {
   REQUIRE_PRIVATE_SHM();
-  Instance fx(descriptor_, 48000.0);
-  ASSERT_NE(fx.handle, nullptr);
+  HostedEffect fx(module_, 48000.0, FRAMES);
+  ASSERT_NE(fx.handle(), nullptr);
   fx.fill(PORT_SOURCE_L, 0.5f);
   fx.fill(PORT_SOURCE_R, -0.25f);
   fx.fill(PORT_KEY_L, 0.0f);
   fx.fill(PORT_KEY_R, -0.8f);
-  fx.control[PORT_ATTACK] = 0.5f;
+  fx.set_control(PORT_ATTACK, 0.5f);
   for (int i = 0; i < 20; ++i) {
     fx.run();
   }
   const float ducked = std::pow(10.0f, -15.0f / 20.0f);
-  EXPECT_NEAR(fx.audio[PORT_OUT_L].back(), 0.5f * ducked, 1e-6f);
-  EXPECT_NEAR(fx.audio[PORT_OUT_R].back(), -0.25f * ducked, 1e-6f);
-  EXPECT_FLOAT_EQ(fx.control[PORT_KEY_LEVEL], 0.8f);
-  EXPECT_NEAR(fx.control[PORT_OUT_LEVEL], 0.5f * ducked, 1e-6f);
-  EXPECT_NEAR(fx.control[PORT_GAIN], ducked, 1e-6f);
+  EXPECT_NEAR(fx.audio(PORT_OUT_L).back(), 0.5f * ducked, 1e-6f);
+  EXPECT_NEAR(fx.audio(PORT_OUT_R).back(), -0.25f * ducked, 1e-6f);
+  EXPECT_FLOAT_EQ(fx.control(PORT_KEY_LEVEL), 0.8f);
+  EXPECT_NEAR(fx.control(PORT_OUT_LEVEL), 0.5f * ducked, 1e-6f);
+  EXPECT_NEAR(fx.control(PORT_GAIN), ducked, 1e-6f);
 
   const MeterSnapshot snap = read_meter_file();
-  EXPECT_EQ(snap.key_level, fx.control[PORT_KEY_LEVEL]);
-  EXPECT_EQ(snap.out_level, fx.control[PORT_OUT_LEVEL]);
-  EXPECT_EQ(snap.gain, fx.control[PORT_GAIN]);
+  EXPECT_EQ(snap.key_level, fx.control(PORT_KEY_LEVEL));
+  EXPECT_EQ(snap.out_level, fx.control(PORT_OUT_LEVEL));
+  EXPECT_EQ(snap.gain, fx.control(PORT_GAIN));
   EXPECT_EQ(snap.source_level, 0.5f);
 
   // KeyPass (port 10) adds the key once its fade is over.
-  fx.control[PORT_KEYPASS] = 1.0f;
+  fx.set_control(PORT_KEYPASS, 1.0f);
   fx.run();
-  EXPECT_NEAR(fx.audio[PORT_OUT_R].back(), -0.25f * ducked - 0.8f, 1e-6f);
+  EXPECT_NEAR(fx.audio(PORT_OUT_R).back(), -0.25f * ducked - 0.8f, 1e-6f);
 }
 
 // Whatever the host puts on the control inputs, the outputs and meters stay finite and the gain
@@ -159,41 +109,41 @@ TEST_F(DuckerModule, DucksThroughItsPortsAndPublishesTheMeters)
 TEST_F(DuckerModule, KeepsEveryOutputFiniteForAnyControlValue)
 {
   REQUIRE_PRIVATE_SHM();
-  const float nan      = std::numeric_limits<float>::quiet_NaN();
-  const float inf      = std::numeric_limits<float>::infinity();
-  const float values[] = { nan, inf, -inf, 1e30f, -1e30f, 0.0f, -0.0f, 1e-40f };
-  Instance    fx(descriptor_, 44100.0);
-  ASSERT_NE(fx.handle, nullptr);
+  const float  nan      = std::numeric_limits<float>::quiet_NaN();
+  const float  inf      = std::numeric_limits<float>::infinity();
+  const float  values[] = { nan, inf, -inf, 1e30f, -1e30f, 0.0f, -0.0f, 1e-40f };
+  HostedEffect fx(module_, 44100.0, FRAMES);
+  ASSERT_NE(fx.handle(), nullptr);
   for (uint32_t p = PORT_SOURCE_L; p <= PORT_KEY_R; ++p) {
-    for (uint32_t i = 0; i < Instance::FRAMES; ++i) {
-      fx.audio[p][i] = 0.9f * std::sin(0.05f * static_cast<float>(i * (p + 1)));
+    for (uint32_t i = 0; i < FRAMES; ++i) {
+      fx.audio(p)[i] = 0.9f * std::sin(0.05f * static_cast<float>(i * (p + 1)));
     }
   }
-  const float min_gain = std::pow(10.0f, -48.0f / 20.0f) * 0.999f;
+  const float min_gain = std::pow(10.0f, -parameter(PORT_AMOUNT).max / 20.0f) * 0.999f;
   auto        check    = [&](const char* what, float v) {
     fx.run();
     for (uint32_t p : { PORT_OUT_L, PORT_OUT_R }) {
-      for (float x : fx.audio[p]) {
+      for (float x : fx.audio(p)) {
         ASSERT_TRUE(std::isfinite(x)) << what << " " << v;
       }
     }
     for (uint32_t p : { PORT_KEY_LEVEL, PORT_OUT_LEVEL, PORT_GAIN }) {
-      ASSERT_TRUE(std::isfinite(fx.control[p])) << what << " " << v;
+      ASSERT_TRUE(std::isfinite(fx.control(p))) << what << " " << v;
     }
-    ASSERT_GE(fx.control[PORT_GAIN], min_gain) << what << " " << v;
-    ASSERT_LE(fx.control[PORT_GAIN], 1.0f) << what << " " << v;
+    ASSERT_GE(fx.control(PORT_GAIN), min_gain) << what << " " << v;
+    ASSERT_LE(fx.control(PORT_GAIN), 1.0f) << what << " " << v;
   };
-  const std::array<float, PORT_COUNT> normal   = fx.control;
+  const std::array<float, PORT_COUNT> normal   = fx.controls();
   const uint32_t                      inputs[] = { PORT_THRESHOLD, PORT_AMOUNT,  PORT_ATTACK,
                                                    PORT_RELEASE,   PORT_KEYPASS, PORT_ENABLED };
   for (float v : values) {
     for (uint32_t port : inputs) {
-      fx.control[port] = v;
+      fx.set_control(port, v);
     }
     check("every control input", v);
     for (uint32_t port : inputs) {
-      fx.control       = normal;
-      fx.control[port] = v;
+      fx.controls() = normal;
+      fx.set_control(port, v);
       check(("port " + std::to_string(port)).c_str(), v);
     }
   }
@@ -206,25 +156,25 @@ TEST_F(DuckerModule, KeepsEveryOutputFiniteForAnyControlValue)
 TEST_F(DuckerModule, ProcessesInPlace)
 {
   REQUIRE_PRIVATE_SHM();
-  Instance separate(descriptor_, 48000.0);
-  Instance in_place(descriptor_, 48000.0);
-  ASSERT_NE(separate.handle, nullptr);
-  ASSERT_NE(in_place.handle, nullptr);
-  for (Instance* fx : { &separate, &in_place }) {
-    for (uint32_t i = 0; i < Instance::FRAMES; ++i) {
-      fx->audio[PORT_SOURCE_L][i] = std::sin(0.01f * static_cast<float>(i));
-      fx->audio[PORT_SOURCE_R][i] = std::cos(0.01f * static_cast<float>(i));
-      fx->audio[PORT_KEY_L][i]    = i > 100 ? 0.5f : 0.0f;
-      fx->audio[PORT_KEY_R][i]    = 0.0f;
+  HostedEffect separate(module_, 48000.0, FRAMES);
+  HostedEffect in_place(module_, 48000.0, FRAMES);
+  ASSERT_NE(separate.handle(), nullptr);
+  ASSERT_NE(in_place.handle(), nullptr);
+  for (HostedEffect* fx : { &separate, &in_place }) {
+    for (uint32_t i = 0; i < FRAMES; ++i) {
+      fx->audio(PORT_SOURCE_L)[i] = std::sin(0.01f * static_cast<float>(i));
+      fx->audio(PORT_SOURCE_R)[i] = std::cos(0.01f * static_cast<float>(i));
+      fx->audio(PORT_KEY_L)[i]    = i > 100 ? 0.5f : 0.0f;
+      fx->audio(PORT_KEY_R)[i]    = 0.0f;
     }
-    fx->control[PORT_KEYPASS] = 1.0f;
+    fx->set_control(PORT_KEYPASS, 1.0f);
   }
-  in_place.desc->connect_port(in_place.handle, PORT_OUT_L, in_place.audio[PORT_SOURCE_L].data());
-  in_place.desc->connect_port(in_place.handle, PORT_OUT_R, in_place.audio[PORT_KEY_R].data());
+  in_place.connect(PORT_OUT_L, in_place.audio(PORT_SOURCE_L).data());
+  in_place.connect(PORT_OUT_R, in_place.audio(PORT_KEY_R).data());
   separate.run();
   in_place.run();
-  EXPECT_EQ(in_place.audio[PORT_SOURCE_L], separate.audio[PORT_OUT_L]);
-  EXPECT_EQ(in_place.audio[PORT_KEY_R], separate.audio[PORT_OUT_R]);
+  EXPECT_EQ(in_place.audio(PORT_SOURCE_L), separate.audio(PORT_OUT_L));
+  EXPECT_EQ(in_place.audio(PORT_KEY_R), separate.audio(PORT_OUT_R));
 }
 
 // The bypass port (14), designated lv2:enabled: on above 0.5, and when NaN or not connected (it
@@ -256,23 +206,23 @@ TEST_F(DuckerModule, BypassFollowsPort14AndPassesTheSourceThrough)
   const float ducked = std::pow(10.0f, -15.0f / 20.0f);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    Instance fx(descriptor_, 48000.0);
-    ASSERT_NE(fx.handle, nullptr);
+    HostedEffect fx(module_, 48000.0, FRAMES);
+    ASSERT_NE(fx.handle(), nullptr);
     fx.fill(PORT_SOURCE_L, 0.5f);
     fx.fill(PORT_SOURCE_R, -0.25f);
     fx.fill(PORT_KEY_L, 0.8f);
-    fx.control[PORT_ENABLED] = row.value;
+    fx.set_control(PORT_ENABLED, row.value);
     if (!row.connected) {
-      fx.desc->connect_port(fx.handle, PORT_ENABLED, nullptr);
+      fx.connect(PORT_ENABLED, nullptr);
     }
     for (int i = 0; i < 20; ++i) {
       fx.run();
     }
     const float g = row.ducks ? ducked : 1.0f;
-    EXPECT_NEAR(fx.audio[PORT_OUT_L].back(), 0.5f * g, 1e-6f);
-    EXPECT_NEAR(fx.audio[PORT_OUT_R].back(), -0.25f * g, 1e-6f);
-    EXPECT_NEAR(fx.control[PORT_GAIN], g, 1e-6f);
-    EXPECT_FLOAT_EQ(fx.control[PORT_KEY_LEVEL], 0.8f);
+    EXPECT_NEAR(fx.audio(PORT_OUT_L).back(), 0.5f * g, 1e-6f);
+    EXPECT_NEAR(fx.audio(PORT_OUT_R).back(), -0.25f * g, 1e-6f);
+    EXPECT_NEAR(fx.control(PORT_GAIN), g, 1e-6f);
+    EXPECT_FLOAT_EQ(fx.control(PORT_KEY_LEVEL), 0.8f);
   }
 }
 
@@ -291,38 +241,38 @@ TEST_F(DuckerModule, OffersEachInstancesOwnMetersToAUiInTheSameProcess)
   ASSERT_NE(meters, nullptr);
   ASSERT_NE(meters->read, nullptr);
 
-  Instance keyed(descriptor_, 48000.0);
-  Instance silent(descriptor_, 48000.0);
-  ASSERT_NE(keyed.handle, nullptr);
-  ASSERT_NE(silent.handle, nullptr);
+  HostedEffect keyed(module_, 48000.0, FRAMES);
+  HostedEffect silent(module_, 48000.0, FRAMES);
+  ASSERT_NE(keyed.handle(), nullptr);
+  ASSERT_NE(silent.handle(), nullptr);
   MeterSnapshot       got{ -1, -1, -1, -1 };
   const MeterSnapshot untouched = got;
-  EXPECT_EQ(meters->read(keyed.handle, &got), 0) << "no block processed yet";
+  EXPECT_EQ(meters->read(keyed.handle(), &got), 0) << "no block processed yet";
   EXPECT_EQ(meters->read(nullptr, &got), 0);
   EXPECT_EQ(std::memcmp(&got, &untouched, sizeof got), 0);
 
   keyed.fill(PORT_SOURCE_L, 0.5f);
   keyed.fill(PORT_KEY_L, 0.8f);
-  keyed.control[PORT_ATTACK] = 0.5f;
+  keyed.set_control(PORT_ATTACK, 0.5f);
   silent.fill(PORT_SOURCE_R, -0.3f);
   for (int i = 0; i < 20; ++i) {
     keyed.run();
     silent.run(); // the file now holds the silent one's meters
   }
   struct Row {
-    const char* what;
-    Instance&   fx;
-    float       source;
+    const char*   what;
+    HostedEffect& fx;
+    float         source;
   } rows[] = { { "keyed", keyed, 0.5f }, { "silent", silent, 0.3f } };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    ASSERT_EQ(meters->read(r.fx.handle, &got), 1);
-    EXPECT_EQ(got.key_level, r.fx.control[PORT_KEY_LEVEL]);
-    EXPECT_EQ(got.out_level, r.fx.control[PORT_OUT_LEVEL]);
-    EXPECT_EQ(got.gain, r.fx.control[PORT_GAIN]);
+    ASSERT_EQ(meters->read(r.fx.handle(), &got), 1);
+    EXPECT_EQ(got.key_level, r.fx.control(PORT_KEY_LEVEL));
+    EXPECT_EQ(got.out_level, r.fx.control(PORT_OUT_LEVEL));
+    EXPECT_EQ(got.gain, r.fx.control(PORT_GAIN));
     EXPECT_EQ(got.source_level, r.source);
   }
-  EXPECT_NEAR(keyed.control[PORT_GAIN], std::pow(10.0f, -15.0f / 20.0f), 1e-6f);
-  EXPECT_EQ(silent.control[PORT_GAIN], 1.0f);
+  EXPECT_NEAR(keyed.control(PORT_GAIN), std::pow(10.0f, -15.0f / 20.0f), 1e-6f);
+  EXPECT_EQ(silent.control(PORT_GAIN), 1.0f);
   EXPECT_EQ(read_meter_file().gain, 1.0f);
 }

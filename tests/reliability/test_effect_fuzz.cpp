@@ -4,17 +4,15 @@
 // to 8192 frames at rates from 1 Hz to 10 MHz, sometimes in place, with the bypass port connected
 // or not. Audio and meters stay finite, and the gain stays between the deepest reduction and
 // unity.
+#include "fake_effect.hpp"
+#include "host/parameters.hpp"
 #include "host/port_map.hpp"
-#include "module_loader.hpp"
 #include "private_shm.hpp"
 
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <limits>
-#include <lv2/core/lv2.h>
 #include <random>
 #include <vector>
 
@@ -81,82 +79,46 @@ struct Fuzzer {
   }
 };
 
-class EffectModule : public ::testing::Test {
-protected:
-  void SetUp() override
-  {
-    std::string why;
-    descriptor_ = kelvorande::load_descriptor<LV2_Descriptor>(KELVORANDE_DUCKER_MODULE,
-                                                              "lv2_descriptor", &library_, &why);
-    ASSERT_NE(descriptor_, nullptr) << why;
-  }
-  void TearDown() override
-  {
-    if (library_ != nullptr) {
-      dlclose(library_);
-    }
-  }
-
-  void*                 library_    = nullptr;
-  const LV2_Descriptor* descriptor_ = nullptr;
-};
-
 } // namespace
 
-TEST_F(EffectModule, HostileControlsNeverGiveNonFiniteAudioAtAnyBlockSizeOrRate)
+TEST(EffectModule, HostileControlsNeverGiveNonFiniteAudioAtAnyBlockSizeOrRate)
 {
   REQUIRE_PRIVATE_SHM(); // the effect publishes its meters in the shared file
-  Fuzzer                                   fuzz;
-  std::array<std::vector<float>, 6>        audio;
-  std::array<float, PORT_COUNT>            control{};
-  const float                              min_gain = std::pow(10.0f, -48.0f / 20.0f) * 0.999f;
-  static constexpr std::array<float[2], 5> RANGES   = {
-      { { -72, 0 }, { 0, 48 }, { 0.5f, 200 }, { 10, 2000 }, { 0, 1 } }
-  };
-  for (auto& buffer : audio) {
-    buffer.assign(MAX_BLOCK, 0.0f);
-  }
+  test::EffectModule module;
+  Fuzzer             fuzz;
+  const float        min_gain = std::pow(10.0f, -parameter(PORT_AMOUNT).max / 20.0f) * 0.999f;
 
   for (double rate : { 1.0, 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 1e7 }) {
     SCOPED_TRACE(::testing::Message() << rate << " Hz");
-    LV2_Handle fx = descriptor_->instantiate(descriptor_, rate, "/nonexistent/", nullptr);
-    ASSERT_NE(fx, nullptr);
-    for (uint32_t p = PORT_THRESHOLD; p < PORT_COUNT; ++p) {
-      descriptor_->connect_port(fx, p, &control[p]);
-    }
-    descriptor_->activate(fx);
+    test::HostedEffect fx(module, rate, MAX_BLOCK);
+    ASSERT_NE(fx.handle(), nullptr);
     for (int block = 0; block < BLOCKS; ++block) {
       const uint32_t frames   = fuzz.block_size();
       const bool     in_place = fuzz.pick(4) == 0;
       for (uint32_t p = PORT_SOURCE_L; p <= PORT_KEY_R; ++p) {
-        fuzz.audio(audio[p], frames);
-        descriptor_->connect_port(fx, p, audio[p].data());
+        fuzz.audio(fx.audio(p), frames);
       }
-      descriptor_->connect_port(fx, PORT_OUT_L,
-                                audio[in_place ? PORT_SOURCE_L : PORT_OUT_L].data());
-      descriptor_->connect_port(fx, PORT_OUT_R, audio[in_place ? PORT_KEY_R : PORT_OUT_R].data());
+      float* const out_l = fx.audio(in_place ? PORT_SOURCE_L : PORT_OUT_L).data();
+      float* const out_r = fx.audio(in_place ? PORT_KEY_R : PORT_OUT_R).data();
+      fx.connect(PORT_OUT_L, out_l);
+      fx.connect(PORT_OUT_R, out_r);
       for (uint32_t p = PORT_THRESHOLD; p <= PORT_KEYPASS; ++p) {
-        const auto& r = RANGES[p - PORT_THRESHOLD];
-        control[p]    = fuzz.control(r[0], r[1]);
+        fx.set_control(p, fuzz.control(parameter(p).min, parameter(p).max));
       }
-      control[PORT_ENABLED] = fuzz.control(0, 1);
-      descriptor_->connect_port(fx, PORT_ENABLED,
-                                fuzz.pick(4) == 0 ? nullptr : &control[PORT_ENABLED]);
-      descriptor_->run(fx, frames);
+      fx.set_control(PORT_ENABLED,
+                     fuzz.control(parameter(PORT_ENABLED).min, parameter(PORT_ENABLED).max));
+      fx.connect(PORT_ENABLED, fuzz.pick(4) == 0 ? nullptr : &fx.controls()[PORT_ENABLED]);
+      fx.run(frames);
 
-      const float* out_l = audio[in_place ? PORT_SOURCE_L : PORT_OUT_L].data();
-      const float* out_r = audio[in_place ? PORT_KEY_R : PORT_OUT_R].data();
       for (uint32_t i = 0; i < frames; ++i) {
         ASSERT_TRUE(std::isfinite(out_l[i]) && std::isfinite(out_r[i]))
           << "block " << block << " of " << frames << " frames, frame " << i;
       }
       for (uint32_t p : { PORT_KEY_LEVEL, PORT_OUT_LEVEL, PORT_GAIN }) {
-        ASSERT_TRUE(std::isfinite(control[p])) << "meter port " << p << ", block " << block;
+        ASSERT_TRUE(std::isfinite(fx.control(p))) << "meter port " << p << ", block " << block;
       }
-      ASSERT_GE(control[PORT_GAIN], min_gain) << "block " << block;
-      ASSERT_LE(control[PORT_GAIN], 1.0f) << "block " << block;
+      ASSERT_GE(fx.control(PORT_GAIN), min_gain) << "block " << block;
+      ASSERT_LE(fx.control(PORT_GAIN), 1.0f) << "block " << block;
     }
-    descriptor_->deactivate(fx);
-    descriptor_->cleanup(fx);
   }
 }

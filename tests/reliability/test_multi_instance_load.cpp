@@ -8,6 +8,7 @@
 #include "fake_effect.hpp"
 #include "fake_host.hpp"
 #include "host/instance.hpp"
+#include "host/port_map.hpp"
 #include "meters/history.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
@@ -46,15 +47,15 @@ Own own_values(size_t i)
 // and the effect's meter outputs to the UI as port events.
 void run_own(HostedEffect& fx, const HostedUi& ui, const Own& v)
 {
-  fx.set_control(6, v.threshold_db);
-  fx.set_control(7, v.amount_db);
-  fx.set_control(10, v.keypass);
+  fx.set_control(PORT_THRESHOLD, v.threshold_db);
+  fx.set_control(PORT_AMOUNT, v.amount_db);
+  fx.set_control(PORT_KEYPASS, v.keypass);
   fx.set_inputs(0.5f, v.key_level);
   fx.run();
-  ui.port_event(6, v.threshold_db);
-  ui.port_event(7, v.amount_db);
-  ui.port_event(10, v.keypass);
-  for (uint32_t port = 11; port <= 13; ++port) {
+  ui.port_event(PORT_THRESHOLD, v.threshold_db);
+  ui.port_event(PORT_AMOUNT, v.amount_db);
+  ui.port_event(PORT_KEYPASS, v.keypass);
+  for (uint32_t port = PORT_KEY_LEVEL; port <= PORT_GAIN; ++port) {
     ui.port_event(port, fx.control(port));
   }
 }

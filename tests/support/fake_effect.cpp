@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "fake_effect.hpp"
 
-#include "host/port_map.hpp"
+#include "host/parameters.hpp"
 #include "module_loader.hpp"
 
 #include <algorithm>
@@ -12,8 +12,6 @@
 #include <string>
 
 namespace kelvorande::test {
-
-static_assert(PORT_COUNT <= HostedEffect::PORTS);
 
 EffectModule::EffectModule()
 {
@@ -33,27 +31,26 @@ EffectModule::~EffectModule()
   dlclose(library);
 }
 
-HostedEffect::HostedEffect(const EffectModule& module)
+HostedEffect::HostedEffect(const EffectModule& module, double rate, uint32_t frames)
   : module_(module)
+  , frames_(frames)
 {
   const LV2_Descriptor* d = module_.descriptor;
-  handle_                 = d->instantiate(d, 48000.0, "/nonexistent/", nullptr);
+  handle_                 = d->instantiate(d, rate, "/nonexistent/", nullptr);
   if (handle_ == nullptr) {
     throw std::runtime_error("the effect could not be instantiated");
   }
   for (uint32_t p = 0; p < PORT_COUNT; ++p) {
     if (p <= PORT_OUT_R) {
-      audio_[p].assign(FRAMES, 0.0f);
+      audio_[p].assign(frames_, 0.0f);
       d->connect_port(handle_, p, audio_[p].data());
     } else {
       d->connect_port(handle_, p, &control_[p]);
     }
   }
-  control_[PORT_THRESHOLD] = -24.0f;
-  control_[PORT_AMOUNT]    = 15.0f;
-  control_[PORT_ATTACK]    = 10.0f;
-  control_[PORT_RELEASE]   = 200.0f;
-  control_[PORT_ENABLED]   = 1.0f;
+  for (const Parameter& row : PARAMETERS) {
+    control_[row.port] = row.def;
+  }
   d->activate(handle_);
 }
 
@@ -63,20 +60,30 @@ HostedEffect::~HostedEffect()
   module_.descriptor->cleanup(handle_);
 }
 
+void HostedEffect::fill(uint32_t port, float value)
+{
+  std::fill(audio_[port].begin(), audio_[port].end(), value);
+}
+
 void HostedEffect::set_inputs(float source, float key)
 {
   source_ = source;
   for (uint32_t p : { PORT_SOURCE_L, PORT_SOURCE_R }) {
-    std::fill(audio_[p].begin(), audio_[p].end(), source);
+    fill(p, source);
   }
   for (uint32_t p : { PORT_KEY_L, PORT_KEY_R }) {
-    std::fill(audio_[p].begin(), audio_[p].end(), key);
+    fill(p, key);
   }
 }
 
-void HostedEffect::run()
+void HostedEffect::connect(uint32_t port, void* data)
 {
-  module_.descriptor->run(handle_, FRAMES);
+  module_.descriptor->connect_port(handle_, port, data);
+}
+
+void HostedEffect::run(uint32_t frames)
+{
+  module_.descriptor->run(handle_, frames);
 }
 
 MeterSnapshot HostedEffect::expected_meters() const

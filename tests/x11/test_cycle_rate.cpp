@@ -6,7 +6,7 @@
 
 #include "fake_host.hpp"
 #include "host/instance.hpp"
-#include "meters/meter_snapshot.hpp"
+#include "meter_feed.hpp"
 #include "private_shm.hpp"
 #include "xvfb.hpp"
 
@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -23,24 +22,6 @@ using namespace kelvorande::test;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Every cycle's meter step succeeds on this file, so samples count cycles.
-void write_meter_file()
-{
-  const MeterSnapshot snap = { 0.5f, 0.25f, 0.5f, 0.1f };
-  FILE*               f    = std::fopen(METER_FILE_PATH, "wb");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fwrite(&snap, sizeof snap, 1, f), 1u);
-  std::fclose(f);
-}
-
-int samples(UiInstance& inst)
-{
-  pthread_mutex_lock(&inst.lock);
-  const int n = inst.hist_count;
-  pthread_mutex_unlock(&inst.lock);
-  return n;
-}
 
 struct Rates {
   double cycles_per_s, idle_per_s;
@@ -59,7 +40,7 @@ Rates run_host(const UiModule& module, double host_hz)
   const Clock::duration period = std::chrono::duration_cast<Clock::duration>(
     std::chrono::duration<double>(host_hz > 0 ? 1.0 / host_hz : 0.05));
   std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the first frames, the map
-  const int               before = samples(inst);
+  const int               before = history_samples(inst);
   const Clock::time_point start  = Clock::now();
   Clock::time_point       next   = start;
   int                     calls  = 0;
@@ -71,7 +52,7 @@ Rates run_host(const UiModule& module, double host_hz)
       ++calls;
     }
   }
-  const int    after   = samples(inst);
+  const int    after   = history_samples(inst);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return { (after - before) / seconds, calls / seconds };
 }
@@ -100,7 +81,8 @@ TEST(CycleRate, AboutSixtyCyclesASecondUnlessTheHostIdlesFaster)
 {
   REQUIRE_PRIVATE_SHM(); // before anything starts a thread
   unsetenv("KELVORANDE_UI_SCALE");
-  write_meter_file();
+  // Every cycle's meter step succeeds on this file, so samples count cycles.
+  write_meter_file({ 0.5f, 0.25f, 0.5f, 0.1f });
   UiModule     module;
   const double cycle = cycle_ms(module);
   const double low   = std::min(45.0, 0.8 * 1000 / (16 + cycle));

@@ -8,6 +8,7 @@
 #include "fake_effect.hpp"
 #include "fake_host.hpp"
 #include "host/instance.hpp"
+#include "host/port_map.hpp"
 #include "meters/gain_reduction.hpp"
 #include "meters/history.hpp"
 #include "pixels.hpp"
@@ -41,7 +42,7 @@ struct TwoDuckers {
   explicit TwoDuckers(bool with_access)
   {
     a.set_inputs(0.5f, 0.8f); // the key 0.8 (-1.9 dB) is far above -24 dB: 15 dB of reduction
-    a.set_control(8, 0.5f);   // a short attack, so it settles within a few blocks
+    a.set_control(PORT_ATTACK, 0.5f); // a short attack, so it settles within a few blocks
     b.set_inputs(0.3f, 0.0f);
     if (with_access) {
       a.add_access(features_a);
@@ -114,8 +115,8 @@ TEST(InstanceMeters, EachUiShowsItsOwnInstance)
   for (int i = 0; i < ROUNDS; ++i) {
     session.round();
   }
-  ASSERT_NEAR(session.a.control(13), std::pow(10.0f, -15.0f / 20.0f), 1e-4f) << "A ducks";
-  ASSERT_EQ(session.b.control(13), 1.0f) << "B does not";
+  ASSERT_NEAR(session.a.control(PORT_GAIN), std::pow(10.0f, -15.0f / 20.0f), 1e-4f) << "A ducks";
+  ASSERT_EQ(session.b.control(PORT_GAIN), 1.0f) << "B does not";
   expect_shows(*session.ui_a, session.a, "UI A");
   expect_shows(*session.ui_b, session.b, "UI B");
 }

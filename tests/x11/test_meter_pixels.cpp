@@ -5,51 +5,38 @@
 
 #include "fake_host.hpp"
 #include "host/instance.hpp"
+#include "meter_feed.hpp"
 #include "meters/meter_step.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
 #include "render/canvas.hpp"
 #include "render/graph_levels.hpp"
+#include "ui_display_test.hpp"
 #include "xvfb.hpp"
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <pthread.h>
 
 using namespace kelvorande;
 using namespace kelvorande::test;
 
-TEST(MeterPixels, WindowShowsTheTracesWhereTheImageHasThem)
+using MeterPixels = UiDisplayTest;
+
+TEST_F(MeterPixels, WindowShowsTheTracesWhereTheImageHasThem)
 {
   REQUIRE_PRIVATE_SHM(); // before anything starts a thread
-  unsetenv("KELVORANDE_UI_SCALE");
 
   // Key 0.5 (y 44.10), out 0.25 (y 72.19), gain 0.5 (6.02 dB of reduction), source 0.1 (y 109.33).
-  const MeterSnapshot snap = { 0.5f, 0.25f, 0.5f, 0.1f };
-  FILE*               f    = std::fopen(METER_FILE_PATH, "wb");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fwrite(&snap, sizeof snap, 1, f), 1u);
-  std::fclose(f);
-
-  Display* dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
+  ASSERT_NO_FATAL_FAILURE(write_meter_file({ 0.5f, 0.25f, 0.5f, 0.1f }));
   {
-    UiModule      module;
     WriteRecorder recorder;
     HostedUi      ui(module, &recorder, nullptr);
     ASSERT_NE(ui.handle(), nullptr);
     auto& inst = *static_cast<UiInstance*>(ui.handle());
     ASSERT_EQ(inst.scale, 2.0);
 
-    // Both threads run cycles; the ring is only read under the lock.
-    auto samples = [&] {
-      pthread_mutex_lock(&inst.lock);
-      const int n = inst.hist_count;
-      pthread_mutex_unlock(&inst.lock);
-      return n;
-    };
-    ASSERT_TRUE(idle_until(ui, [&] { return samples() >= 60; }));
+    ASSERT_TRUE(idle_until(ui, [&] { return history_samples(inst) >= 60; }));
 
     // Held while reading, so no cycle draws in between; the sync puts the last frame on screen.
     pthread_mutex_lock(&inst.lock);
@@ -86,6 +73,5 @@ TEST(MeterPixels, WindowShowsTheTracesWhereTheImageHasThem)
     }
     pthread_mutex_unlock(&inst.lock);
   }
-  XCloseDisplay(dpy);
   std::remove(METER_FILE_PATH);
 }

@@ -8,10 +8,10 @@
 #include "host/instance.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
+#include "ui_display_test.hpp"
 #include "xvfb_environment.hpp"
 
 #include <X11/Xutil.h>
-#include <cstdlib>
 #include <pthread.h>
 
 using namespace kelvorande;
@@ -25,17 +25,15 @@ namespace {
 
 } // namespace
 
-TEST(NoSharedMemory, WindowShowsTheFramePixelForPixel)
+using NoSharedMemory = UiDisplayTest;
+
+TEST_F(NoSharedMemory, WindowShowsTheFramePixelForPixel)
 {
   REQUIRE_PRIVATE_SHM(); // before anything starts a thread
-  unsetenv("KELVORANDE_UI_SCALE");
-  Display* dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
   int opcode = 0, event = 0, error = 0;
   ASSERT_FALSE(XQueryExtension(dpy, "MIT-SHM", &opcode, &event, &error))
     << "the server shares memory after all: this test would test nothing";
   {
-    UiModule      module;
     WriteRecorder recorder;
     HostedUi      ui(module, &recorder, nullptr);
     ASSERT_NE(ui.handle(), nullptr);
@@ -67,5 +65,4 @@ TEST(NoSharedMemory, WindowShowsTheFramePixelForPixel)
     EXPECT_EQ(differing, 0);
     EXPECT_TRUE(pixel_is(window_pixel(dpy, ui.window(), 1616, 410), COL_KEYPASS_ON));
   }
-  XCloseDisplay(dpy);
 }
