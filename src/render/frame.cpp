@@ -133,28 +133,27 @@ void FramePainter::ring(double cx, double cy, double radius, double width, Rgb c
   }
 }
 
-// The points in device pixels, into the scratch.
-void FramePainter::to_device(const Point* points, int n) noexcept
+// The points in device pixels, where they lie.
+void FramePainter::to_device(Point* points, int n) noexcept
 {
   const double s = direct_->target().scale;
   for (int i = 0; i < n; ++i) {
-    scratch_->points[i] = Point{ points[i].x * s, points[i].y * s };
+    points[i] = Point{ points[i].x * s, points[i].y * s };
   }
 }
 
-void FramePainter::polyline(const Point* points, int n, double width, Rgb colour) noexcept
+void FramePainter::polyline(Point* points, int n, double width, Rgb colour) noexcept
 {
   Rasterizer* r = raster();
   if (r == nullptr || n > HISTORY_LEN) {
     return;
   }
   to_device(points, n);
-  add_polyline_stroke(*r, scratch_->points, n, width / 2 * direct_->target().scale,
-                      scratch_->joints);
+  add_polyline_stroke(*r, points, n, width / 2 * direct_->target().scale, scratch_->joints);
   r->fill(direct_->target(), paint_of(colour));
 }
 
-void FramePainter::area_to_baseline(const Point* points, int n, double base, Rgb colour,
+void FramePainter::area_to_baseline(Point* points, int n, double base, Rgb colour,
                                     double alpha) noexcept
 {
   Rasterizer* r = raster();
@@ -162,9 +161,8 @@ void FramePainter::area_to_baseline(const Point* points, int n, double base, Rgb
     return;
   }
   to_device(points, n);
-  const Point* d = scratch_->points;
   for (int i = 1; i < n; ++i) {
-    r->add_edge(d[i - 1].x, d[i - 1].y, d[i].x, d[i].y);
+    r->add_edge(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
   }
   r->fill_to_baseline(direct_->target(), paint_of(colour, alpha), base * direct_->target().scale);
 }
