@@ -46,8 +46,8 @@ struct BlockCells {
 };
 
 // How far down the coverage is painted. Without a baseline every row of the image may be; with
-// one, the area below the outline reaches down to it: `row` is the row it crosses, `cut` the
-// share of that row below it, and `last_row` the last row painted.
+// one, the area below the outline reaches down to it: `row` is the row it crosses (INT_MAX
+// without a baseline), `cut` the share of that row below it, and `last_row` the last row painted.
 struct Baseline {
   bool  on;
   int   row;
