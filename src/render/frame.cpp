@@ -177,12 +177,10 @@ void FramePainter::text_centred(const char* s, double cx, double y, double size,
                                 Rgb colour) noexcept
 {
   for_cairo();
-  // Measured with the text's own font and size.
-  cairo_select_font_face(cr_, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr_, size);
+  set_font(cr_, size); // measured with the font it is shown in
   cairo_text_extents_t ext;
   cairo_text_extents(cr_, s, &ext);
-  draw_text(cr_, s, cx - ext.width / 2.0 - ext.x_bearing, y, size, colour);
+  show_text(cr_, s, cx - ext.width / 2.0 - ext.x_bearing, y, colour);
 }
 
 void FramePainter::text_upwards(const char* s, double x, double y, double size, Rgb colour) noexcept
