@@ -9,8 +9,6 @@
 #include "render/outline.hpp"
 #include "render/raster.hpp"
 
-#include <cairo.h>
-
 namespace kelvorande {
 
 struct UiInstance;

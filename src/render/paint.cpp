@@ -8,11 +8,6 @@ void set_colour(cairo_t* cr, Rgb colour) noexcept
   cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
 }
 
-void set_colour(cairo_t* cr, Rgb colour, double alpha) noexcept
-{
-  cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, alpha);
-}
-
 void set_font(cairo_t* cr, double size) noexcept
 {
   cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);

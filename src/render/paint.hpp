@@ -12,9 +12,6 @@ namespace kelvorande {
 // Opaque source colour.
 void set_colour(cairo_t* cr, Rgb colour) noexcept;
 
-// Translucent source colour.
-void set_colour(cairo_t* cr, Rgb colour, double alpha) noexcept;
-
 // The font of every text: "Sans", normal slant and weight, of the given size.
 void set_font(cairo_t* cr, double size) noexcept;
 
