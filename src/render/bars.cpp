@@ -14,7 +14,7 @@ constexpr float GR_FULL_DB = 48.0f;
 
 float limit_fill(float fraction) noexcept
 {
-  // `!(>= 0)` also turns away NaN, which must never reach cairo.
+  // `!(>= 0)` also turns away NaN, which must never reach the fill.
   if (!(fraction >= 0.0f)) {
     return 0.0f;
   }

@@ -8,9 +8,10 @@
 
 #include <cstdio>
 
-// Every coordinate drawn here comes from db_to_y, gr_to_y, sample_to_x or a constant. The
-// mappings give NaN and the infinities a place on the plot, so no value from a port or the meter
-// file can put img_cr into cairo's sticky error state and freeze every later frame.
+// Every coordinate drawn here comes from db_to_y, gr_to_y, level_to_y, sample_to_x or a constant.
+// The mappings give NaN and the infinities a place on the plot. The shapes go to the rasterizer;
+// only the text positions reach cairo, where no value from a port or the meter file can then put
+// img_cr into the sticky error state that would freeze every later frame.
 
 namespace kelvorande {
 
