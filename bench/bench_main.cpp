@@ -105,6 +105,16 @@ struct Figures {
 };
 std::map<std::pair<double, int>, Figures> results;
 
+// Nanoseconds summed over n cycles to milliseconds per cycle.
+double per_cycle_ms(int64_t ns, int64_t n)
+{
+  return static_cast<double>(ns) / 1e6 / static_cast<double>(n);
+}
+
+// Cycles a second of an open UI: under jalv's 30 idle calls a second the UI thread adds one cycle
+// between two of them.
+constexpr double RATE = 60.0;
+
 // Alternates the yardstick and a pump cycle, each followed by a sync and the UI thread's pause.
 void cycle_vs_reference(benchmark::State& state, double scale, History history)
 {
@@ -140,12 +150,8 @@ void cycle_vs_reference(benchmark::State& state, double scale, History history)
     ++n;
     state.SetIterationTime(static_cast<double>(t3 - t2) / 1e9);
   }
-  // Nanoseconds summed over n cycles to milliseconds per cycle.
-  const auto per_cycle_ms = [n](int64_t ns) {
-    return static_cast<double>(ns) / 1e6 / static_cast<double>(n);
-  };
-  const Figures fig{ per_cycle_ms(cycle), per_cycle_ms(reference), per_cycle_ms(xs_cycle),
-                     per_cycle_ms(xs_reference) };
+  const Figures fig{ per_cycle_ms(cycle, n), per_cycle_ms(reference, n), per_cycle_ms(xs_cycle, n),
+                     per_cycle_ms(xs_reference, n) };
   results[{ scale, static_cast<int>(history) }] = fig;
   state.counters["cycle_ms"]                    = fig.cycle_ms;
   state.counters["reference_ms"]                = fig.reference_ms;
@@ -176,7 +182,7 @@ void draw_paced(benchmark::State& state, double scale, History history)
     state.SetIterationTime(static_cast<double>(t1 - t0) / 1e9);
     usleep(static_cast<useconds_t>(pace_us()));
   }
-  state.counters["xserver_ms"] = static_cast<double>(xs) / 1e6 / static_cast<double>(n);
+  state.counters["xserver_ms"] = per_cycle_ms(xs, n);
 }
 
 // One part of the frame, drawn off screen on what the frame draws before it (not timed), so that
@@ -282,15 +288,15 @@ void print_summary()
   std::printf("%-6s %-7s %10s %10s %7s %12s %12s %14s\n", "scale", "history", "cycle ms",
               "yardst. ms", "ratio", "X cycle ms", "X yardst. ms", "core % at rate");
   for (const auto& [key, f] : results) {
-    // Under jalv's 30 idle calls a second the UI thread adds one cycle between two of them.
-    const double rate = 60.0;
     std::printf("%-6.0f %-7s %10.3f %10.3f %7.2f %12.3f %12.3f %14.1f\n", key.first,
                 history_name(static_cast<History>(key.second)), f.cycle_ms, f.reference_ms,
                 f.cycle_ms / f.reference_ms, f.server_cycle_ms, f.server_reference_ms,
-                f.cycle_ms * rate / 10.0);
+                f.cycle_ms * RATE / 10.0);
   }
-  std::printf("(core %% at rate: the drawing threads' CPU per second of an open UI at 60 cycles a\n"
-              " second: 30 host idle calls and the UI thread's cycles between them)\n");
+  std::printf(
+    "(core %% at rate: the drawing threads' CPU per second of an open UI at %.0f cycles a\n"
+    " second: 30 host idle calls and the UI thread's cycles between them)\n",
+    RATE);
   std::printf("(coverage composited %s columns at a time on this processor)\n",
               Rasterizer::wide_vectors_available() ? "eight" : "four");
 }

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace kelvorande::bench {
@@ -17,6 +18,15 @@ int64_t thread_cpu_ns()
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t process_cpu_ns()
+{
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return (static_cast<int64_t>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000 +
+          r.ru_utime.tv_usec + r.ru_stime.tv_usec) *
+         1000;
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// CPU time: the calling thread's own, and the X server's as the kernel accounts it.
+// CPU time: the calling thread's own, the process's, and the X server's as the kernel accounts it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,9 @@ namespace kelvorande::bench {
 
 // CPU time of the calling thread, in nanoseconds.
 int64_t thread_cpu_ns();
+
+// CPU time of the whole process, all its threads, user and system, in nanoseconds.
+int64_t process_cpu_ns();
 
 // The X server's process, found through /proc: a child of ours called Xvfb, else a process whose
 // command line names the display. Without one, cpu_ns() is -1.

@@ -22,7 +22,6 @@
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -38,15 +37,6 @@ bool private_shm()
   return unshare(CLONE_NEWNS) == 0 &&
          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
          mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") == 0;
-}
-
-int64_t process_cpu_ns()
-{
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return (static_cast<int64_t>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000 +
-          r.ru_utime.tv_usec + r.ru_stime.tv_usec) *
-         1000;
 }
 
 // A kick every half second over a steady bed, rewritten every 4 ms as the effect would.

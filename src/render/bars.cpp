@@ -14,12 +14,25 @@ constexpr float GR_FULL_DB = 48.0f;
 
 float limit_fill(float fraction) noexcept
 {
-  // `!(>= 0)` also turns away NaN, which must never reach cairo.
+  // `!(>= 0)` also turns away NaN, which must never reach the fill.
   if (!(fraction >= 0.0f)) {
     return 0.0f;
   }
   const float v = fraction > 1.0f ? 1.0f : fraction;
   return v > MIN_FILL ? v : 0.0f;
+}
+
+// A bar on its track: the caption `caption_dy` below the track's top, the track, `fraction` of
+// it filled from the left, and the outline over the fill.
+void draw_track(FramePainter& p, const char* caption, double caption_dy, double caption_size,
+                const Face& track, float fraction, Rgb fill) noexcept
+{
+  p.text(caption, 8.0, track.y + caption_dy, caption_size, COL_TEXT);
+  p.face(track);
+  if (fraction > 0.0f) {
+    p.rect(track.x, track.y, static_cast<double>(fraction) * track.w, track.h, fill);
+  }
+  p.outline(track.x, track.y, track.w, track.h, 1.0, COL_BAR_OUTLINE);
 }
 
 } // namespace
@@ -37,25 +50,14 @@ float gr_fill_fraction(float gain) noexcept
 void draw_bar(FramePainter& p, const char* caption, const Face& track, float value,
               Rgb fill) noexcept
 {
-  p.text(caption, 8.0, track.y + 14.0, 10.0, COL_TEXT); // baseline 4 above the track's bottom
-  p.face(track);
-  const float v = bar_fill_fraction(value);
-  if (v > 0.0f) {
-    p.rect(track.x, track.y, static_cast<double>(v) * track.w, track.h, fill);
-  }
-  p.outline(track.x, track.y, track.w, track.h, 1.0, COL_BAR_OUTLINE); // over the fill
+  // The caption's baseline 4 above the track's bottom.
+  draw_track(p, caption, 14.0, 10.0, track, bar_fill_fraction(value), fill);
 }
 
 // The GR bar is smaller than the level bars: 10 high, with a one size smaller caption.
 void draw_gr_bar(FramePainter& p, float gain) noexcept
 {
-  p.text("GR", 8.0, GR_TRACK.y + 8.0, 9.0, COL_TEXT);
-  p.face(GR_TRACK);
-  const float f = gr_fill_fraction(gain);
-  if (f > 0.0f) {
-    p.rect(GR_TRACK.x, GR_TRACK.y, static_cast<double>(f) * GR_TRACK.w, GR_TRACK.h, COL_GR);
-  }
-  p.outline(GR_TRACK.x, GR_TRACK.y, GR_TRACK.w, GR_TRACK.h, 1.0, COL_BAR_OUTLINE);
+  draw_track(p, "GR", 8.0, 9.0, GR_TRACK, gr_fill_fraction(gain), COL_GR);
 }
 
 } // namespace kelvorande

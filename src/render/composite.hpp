@@ -46,8 +46,8 @@ struct BlockCells {
 };
 
 // How far down the coverage is painted. Without a baseline every row of the image may be; with
-// one, the area below the outline reaches down to it: `row` is the row it crosses, `cut` the
-// share of that row below it, and `last_row` the last row painted.
+// one, the area below the outline reaches down to it: `row` is the row it crosses (INT_MAX
+// without a baseline), `cut` the share of that row below it, and `last_row` the last row painted.
 struct Baseline {
   bool  on;
   int   row;
@@ -64,7 +64,8 @@ struct CoverageTables {
 };
 
 // The coverage of column c (block column k), and of the four or eight columns from there. Each
-// clears the cells it reads.
+// clears the cells it reads. composite_four is built with SSE2 only, and called only where
+// four_columns_available() holds.
 void composite_column(const PixelTarget& t, const Paint& paint, const BlockCells& cells, int c,
                       int k, const Baseline& base, CoverageTables& tables) noexcept;
 void composite_four(const PixelTarget& t, const Paint& paint, const BlockCells& cells, int c, int k,
@@ -72,8 +73,18 @@ void composite_four(const PixelTarget& t, const Paint& paint, const BlockCells& 
 void composite_eight(const PixelTarget& t, const Paint& paint, const BlockCells& cells, int c,
                      int k, const Baseline& base) noexcept;
 
-// Whether the four- and eight-column compositors can run on this build and processor.
-bool four_columns_available() noexcept;
+// Whether the four-column compositor is built. It takes SSE2, which is known when compiling:
+// every processor the build's target covers has it or none does.
+inline constexpr bool four_columns_available() noexcept
+{
+#if defined(__SSE2__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+// Whether the eight-column compositor is built and this processor can run it.
 bool eight_columns_available() noexcept;
 
 // Rows lie a stride apart, too far for the processor to see the pattern and fetch ahead: the

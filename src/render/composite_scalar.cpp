@@ -71,17 +71,15 @@ void make_tables(const Paint& paint, CoverageTables& tables) noexcept
 // Down the column: the running sum of the cells is the share of each pixel inside the outline.
 // With a baseline, the area is what lies below the outline and above the baseline: the share
 // below the baseline (the column's whole share; in the baseline's row, only its part) comes off,
-// and below the touched cells the area's body follows at the column's final share.
+// and below the touched cells the area's body follows at the column's final share. Only for a
+// column with touched cells.
 template<bool Opaque>
 void composite_with(const PixelTarget& t, const Paint& paint, const BlockCells& cells, int c, int k,
                     const Baseline& base, const CoverageTables& tables) noexcept
 {
-  const int top = cells.top[k], bottom = cells.bottom[k];
-  if (bottom < 0) {
-    return;
-  }
+  const int       top = cells.top[k], bottom = cells.bottom[k];
   const ptrdiff_t stride   = t.stride;
-  const int       last_row = base.last_row, base_row = base.on ? base.row : INT_MAX;
+  const int       last_row = base.last_row, base_row = base.row;
   Painter<Opaque> painter{ tables.source, tables.keep, paint.pixel() };
   float*          line  = cells.column(k);
   float           total = 0.0f; // the column's share inside the outline's extent

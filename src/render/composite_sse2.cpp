@@ -142,28 +142,11 @@ void composite_group(const PixelTarget& t, const Paint& paint, const BlockCells&
 }
 } // namespace
 
-bool four_columns_available() noexcept
-{
-  return true;
-}
-
 void composite_four(const PixelTarget& t, const Paint& paint, const BlockCells& cells, int c, int k,
                     const Baseline& base) noexcept
 {
   base.on ? composite_group<true>(t, paint, cells, c, k, base)
           : composite_group<false>(t, paint, cells, c, k, base);
-}
-
-#else
-
-bool four_columns_available() noexcept
-{
-  return false;
-}
-
-void composite_four(const PixelTarget&, const Paint&, const BlockCells&, int, int,
-                    const Baseline&) noexcept
-{
 }
 
 #endif

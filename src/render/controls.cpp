@@ -22,7 +22,7 @@ void draw_knob(FramePainter& p, int i, float value) noexcept
   const double cy = KNOB_CY[i >> 1];
   p.circle(cx, cy, KNOB_RADIUS, COL_WELL);
   p.ring(cx, cy, KNOB_RADIUS, 1.2, COL_RIM);
-  const Point pointer[2] = { { cx, cy }, knob_pointer_end(i, knob_position(i, value)) };
+  Point pointer[2] = { { cx, cy }, knob_pointer_end(i, knob_position(i, value)) };
   p.polyline(pointer, 2, 2.0, COL_HIGHLIGHT);
   p.text_centred(knob_names[i], cx, cy + KNOB_RADIUS + CAPTION_GAP, CAPTION_SIZE, COL_TEXT);
 }

@@ -133,28 +133,27 @@ void FramePainter::ring(double cx, double cy, double radius, double width, Rgb c
   }
 }
 
-// The points in device pixels, into the scratch.
-void FramePainter::to_device(const Point* points, int n) noexcept
+// The points in device pixels, where they lie.
+void FramePainter::to_device(Point* points, int n) noexcept
 {
   const double s = direct_->target().scale;
   for (int i = 0; i < n; ++i) {
-    scratch_->points[i] = Point{ points[i].x * s, points[i].y * s };
+    points[i] = Point{ points[i].x * s, points[i].y * s };
   }
 }
 
-void FramePainter::polyline(const Point* points, int n, double width, Rgb colour) noexcept
+void FramePainter::polyline(Point* points, int n, double width, Rgb colour) noexcept
 {
   Rasterizer* r = raster();
   if (r == nullptr || n > HISTORY_LEN) {
     return;
   }
   to_device(points, n);
-  add_polyline_stroke(*r, scratch_->points, n, width / 2 * direct_->target().scale,
-                      scratch_->joints);
+  add_polyline_stroke(*r, points, n, width / 2 * direct_->target().scale, scratch_->joints);
   r->fill(direct_->target(), paint_of(colour));
 }
 
-void FramePainter::area_to_baseline(const Point* points, int n, double base, Rgb colour,
+void FramePainter::area_to_baseline(Point* points, int n, double base, Rgb colour,
                                     double alpha) noexcept
 {
   Rasterizer* r = raster();
@@ -162,9 +161,8 @@ void FramePainter::area_to_baseline(const Point* points, int n, double base, Rgb
     return;
   }
   to_device(points, n);
-  const Point* d = scratch_->points;
   for (int i = 1; i < n; ++i) {
-    r->add_edge(d[i - 1].x, d[i - 1].y, d[i].x, d[i].y);
+    r->add_edge(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
   }
   r->fill_to_baseline(direct_->target(), paint_of(colour, alpha), base * direct_->target().scale);
 }
@@ -179,12 +177,10 @@ void FramePainter::text_centred(const char* s, double cx, double y, double size,
                                 Rgb colour) noexcept
 {
   for_cairo();
-  // Measured with the text's own font and size.
-  cairo_select_font_face(cr_, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr_, size);
+  set_font(cr_, size); // measured with the font it is shown in
   cairo_text_extents_t ext;
   cairo_text_extents(cr_, s, &ext);
-  draw_text(cr_, s, cx - ext.width / 2.0 - ext.x_bearing, y, size, colour);
+  show_text(cr_, s, cx - ext.width / 2.0 - ext.x_bearing, y, colour);
 }
 
 void FramePainter::text_upwards(const char* s, double x, double y, double size, Rgb colour) noexcept

@@ -43,11 +43,12 @@ public:
   void ring(double cx, double cy, double radius, double width, Rgb colour) noexcept;
 
   // points[0..n) stroked `width` wide, as cairo strokes by default (butt caps, mitred joins); n
-  // is at most HISTORY_LEN.
-  void polyline(const Point* points, int n, double width, Rgb colour) noexcept;
+  // is at most HISTORY_LEN. Both polygons take their points in logical units and leave them in
+  // device pixels: the caller's array is the only copy of the points.
+  void polyline(Point* points, int n, double width, Rgb colour) noexcept;
   // The area between the polyline points[0..n) (x growing) and the horizontal line at `base`
   // below it, closed by vertical sides at both ends.
-  void area_to_baseline(const Point* points, int n, double base, Rgb colour, double alpha) noexcept;
+  void area_to_baseline(Point* points, int n, double base, Rgb colour, double alpha) noexcept;
 
   // Text in "Sans" of `size`: its baseline from (x, y); centred on cx by its inked extent; or
   // reading upwards from (x, y).
@@ -58,7 +59,7 @@ public:
 private:
   const PixelTarget* pixels() noexcept; // null when the image cannot be reached
   Rasterizer*        raster() noexcept; // with pixels(); null without the scratch
-  void               to_device(const Point* points, int n) noexcept;
+  void               to_device(Point* points, int n) noexcept;
   void               for_cairo() noexcept;
 
   cairo_t*                    cr_;

@@ -3,6 +3,7 @@
 
 #include "host/instance.hpp"
 
+#include <cairo.h>
 #include <new>
 
 namespace kelvorande {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// Working memory of the frame: the rasterizer's buffers and a polyline's device points. It is
+// Working memory of the frame: the rasterizer's buffers and a polyline's joints. It is
 // one of the window's resources (UiInstance::frame_scratch), made with the first frame for the
 // image's size and released with the images; it holds no picture content from one frame to the
 // next.
@@ -9,15 +9,12 @@
 #include "render/outline.hpp"
 #include "render/raster.hpp"
 
-#include <cairo.h>
-
 namespace kelvorande {
 
 struct UiInstance;
 
 struct FrameScratch {
   Rasterizer  raster;
-  Point       points[HISTORY_LEN];
   StrokeJoint joints[HISTORY_LEN];
 
   FrameScratch(int width, int height) noexcept

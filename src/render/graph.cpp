@@ -8,9 +8,10 @@
 
 #include <cstdio>
 
-// Every coordinate drawn here comes from db_to_y, gr_to_y, sample_to_x or a constant. The
-// mappings give NaN and the infinities a place on the plot, so no value from a port or the meter
-// file can put img_cr into cairo's sticky error state and freeze every later frame.
+// Every coordinate drawn here comes from db_to_y, gr_to_y, level_to_y, sample_to_x or a constant.
+// The mappings give NaN and the infinities a place on the plot. The shapes go to the rasterizer;
+// only the text positions reach cairo, where no value from a port or the meter file can then put
+// img_cr into the sticky error state that would freeze every later frame.
 
 namespace kelvorande {
 
@@ -22,14 +23,21 @@ double line_width(bool dragged) noexcept
   return dragged ? 2.5 : 1.2;
 }
 
+// Sample i of `series` at (sample_to_x(i, n), ToY(sample)), oldest first.
+template<auto ToY>
+void history_points(Point* points, const UiInstance& ui, int n, int series) noexcept
+{
+  for (int i = 0; i < n; ++i) {
+    points[i] = Point{ sample_to_x(i, n), ToY(ui.hist[series][history_slot(ui, i)]) };
+  }
+}
+
 // The GR area: under the gain-reduction curve, down to the plot's bottom edge, from the oldest
 // sample's x to the right edge.
 void draw_gr_area(FramePainter& p, const UiInstance& ui, int n) noexcept
 {
   Point points[HISTORY_LEN];
-  for (int i = 0; i < n; ++i) {
-    points[i] = Point{ sample_to_x(i, n), gr_to_y(ui.hist[SERIES_GR][history_slot(ui, i)]) };
-  }
+  history_points<gr_to_y>(points, ui, n, SERIES_GR);
   p.area_to_baseline(points, n, PLOT_BOTTOM, COL_GR, 0.45);
 }
 
@@ -37,9 +45,7 @@ void draw_trace(FramePainter& p, const UiInstance& ui, int n, int series, Rgb co
                 double width) noexcept
 {
   Point points[HISTORY_LEN];
-  for (int i = 0; i < n; ++i) {
-    points[i] = Point{ sample_to_x(i, n), level_to_y(ui.hist[series][history_slot(ui, i)]) };
-  }
+  history_points<level_to_y>(points, ui, n, series);
   p.polyline(points, n, width, colour);
 }
 

@@ -12,8 +12,12 @@ namespace kelvorande {
 // Opaque source colour.
 void set_colour(cairo_t* cr, Rgb colour) noexcept;
 
-// Translucent source colour.
-void set_colour(cairo_t* cr, Rgb colour, double alpha) noexcept;
+// The font of every text: "Sans", normal slant and weight, of the given size.
+void set_font(cairo_t* cr, double size) noexcept;
+
+// Text in the font last set, of the given colour, its baseline starting at (x, y). For a text
+// that is measured first, between set_font and this.
+void show_text(cairo_t* cr, const char* text, double x, double y, Rgb colour) noexcept;
 
 // Text in "Sans", normal slant and weight, of the given size and colour, its baseline starting
 // at (x, y).

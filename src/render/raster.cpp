@@ -237,18 +237,21 @@ void Rasterizer::composite(const PixelTarget& t, const Paint& paint, int c_lo, i
                            const Baseline& base) noexcept
 {
   const BlockCells cells = block();
-  const bool       four  = four_columns_available();
   for (int c = c_lo; c < c_hi; ++c) {
     const int k = c - c_lo;
     if (wide_ && k % WIDE == 0 && c + WIDE <= c_hi) {
       composite_eight(t, paint, cells, c, k, base);
       c += WIDE - 1;
-    } else if (four && k % CELL_LANES == 0 && c + CELL_LANES <= c_hi) {
-      composite_four(t, paint, cells, c, k, base);
-      c += CELL_LANES - 1;
-    } else {
-      composite_column(t, paint, cells, c, k, base, tables_);
+      continue;
     }
+    if constexpr (four_columns_available()) {
+      if (k % CELL_LANES == 0 && c + CELL_LANES <= c_hi) {
+        composite_four(t, paint, cells, c, k, base);
+        c += CELL_LANES - 1;
+        continue;
+      }
+    }
+    composite_column(t, paint, cells, c, k, base, tables_);
   }
 }
 
