@@ -5,7 +5,6 @@
 #include "render/frame.hpp"
 #include "render/frame_scratch.hpp"
 #include "render/graph.hpp"
-#include "render/paint.hpp"
 
 namespace kelvorande {
 
