@@ -77,16 +77,10 @@ start_ardour() { # start_ardour LOG
 # Ctrl+Q with the session saved: Ardour quits at once, with status 0, and its output tells of no
 # X error, crash or failed UI.
 quit_ardour() {
-  local rc
   "$probe" key "$main_win" 20 150 Control_L q || fail "Ctrl+Q to Ardour's main window"
-  wait_for 20 gone "$ardour_pid" || fail "Ardour still runs 20 s after Ctrl+Q"
-  wait "$ardour_pid"
-  rc=$?
-  [ "$rc" -eq 0 ] || fail "Ardour exited with status $rc"
-  if grep -Ein 'X Error|Bad(Window|Match|Drawable|Pixmap|Value|Access|Alloc|Atom|GC)|Gdk-(CRITICAL|WARNING)|Gtk-CRITICAL|segmentation|SIGSEGV|crash|abort|suil|(fail|unable|cannot|could not).*(UI|GUI|instantiate)' \
-    "$ardour_log" >"$tmp/errors.log"; then
-    fail "Ardour's output reports errors: $(head -n 5 "$tmp/errors.log")"
-  fi
+  ended_cleanly Ardour 20 \
+    'X Error|Bad(Window|Match|Drawable|Pixmap|Value|Access|Alloc|Atom|GC)|Gdk-(CRITICAL|WARNING)|Gtk-CRITICAL|segmentation|SIGSEGV|crash|abort|suil|(fail|unable|cannot|could not).*(UI|GUI|instantiate)' \
+    "$ardour_pid" "$ardour_log"
   ok "Ardour quit on Ctrl+Q with status 0, no X error, crash or failed UI in its output"
 }
 

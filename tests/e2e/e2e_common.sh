@@ -180,3 +180,17 @@ hold_pixel() { # hold_pixel WIN X Y "R G B" SECONDS: the pixel keeps the colour 
   # shellcheck disable=SC2086 # the colour is three words on purpose
   "$probe" hold "$1" "$SCALE" "$2" "$3" $4 "$5" 2>&1
 }
+
+# ended_cleanly WHAT SECONDS PATTERN PID LOG...: the host process PID, asked to quit, is gone within
+# SECONDS with status 0, and no line of its LOGs matches PATTERN (X errors, crashes, failed UIs).
+ended_cleanly() {
+  local what=$1 seconds=$2 pattern=$3 pid=$4 rc
+  shift 4
+  wait_for "$seconds" gone "$pid" || fail "$what still runs $seconds s after it was asked to quit"
+  wait "$pid"
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "$what exited with status $rc"
+  if grep -Ein "$pattern" "$@" >"$tmp/errors.log"; then
+    fail "$what's output reports errors: $(head -n 5 "$tmp/errors.log")"
+  fi
+}

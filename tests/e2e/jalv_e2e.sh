@@ -28,6 +28,8 @@ UI_WIDTH=1800
 UI_HEIGHT=920
 win=""
 jalv_pid=""
+# What in jalv's stderr tells of an X error, a crash or a failed UI.
+JALV_ERRORS='X Error|Bad(Window|Match|Drawable|Pixmap|Value|Access|Alloc|Atom)|CRITICAL|segmentation|abort|error'
 
 on_failure() {
   if [ -n "$artifacts" ]; then
@@ -155,14 +157,7 @@ expect_pixel "$win" 60 423 "$COL_WELL" "GR bar empty after the threshold drag"
 # ---- close through the window manager protocol ------------------------------------------------
 
 "$probe" close "$win" || fail "WM_DELETE_WINDOW to jalv's top-level window"
-wait_for 10 gone "$jalv_pid" || fail "jalv still runs 10 s after the close request"
-wait "$jalv_pid"
-rc=$?
-[ "$rc" -eq 0 ] || fail "jalv exited with status $rc"
-if grep -Ein 'X Error|Bad(Window|Match|Drawable|Pixmap|Value|Access|Alloc|Atom)|CRITICAL|segmentation|abort|error' \
-  "$tmp/jalv.err" >"$tmp/errors.log"; then
-  fail "jalv's stderr reports errors: $(head -n 5 "$tmp/errors.log")"
-fi
+ended_cleanly jalv 10 "$JALV_ERRORS" "$jalv_pid" "$tmp/jalv.err"
 ok "jalv ended cleanly on the close request (status 0, no X or UI error)"
 
 # ---- redraws a second under jalv's idle calls -------------------------------------------------
@@ -246,14 +241,8 @@ two_instances() {
 
   "$probe" close "$a_win" || fail "WM_DELETE_WINDOW to instance A's jalv window"
   DISPLAY=${display[b]} "$probe" close "$b_win" || fail "WM_DELETE_WINDOW to instance B's jalv window"
-  for pid in "$a_pid" "$b_pid"; do
-    wait_for 10 gone "$pid" || fail "a jalv still runs 10 s after the close request"
-    wait "$pid" || fail "a jalv exited with status $?"
-  done
-  if grep -Ein 'X Error|Bad(Window|Match|Drawable|Pixmap|Value|Access|Alloc|Atom)|CRITICAL|segmentation|abort|error' \
-    "$tmp/jalv-a.err.log" "$tmp/jalv-b.err.log" >"$tmp/errors.log"; then
-    fail "a jalv's stderr reports errors: $(head -n 5 "$tmp/errors.log")"
-  fi
+  ended_cleanly "jalv A" 10 "$JALV_ERRORS" "$a_pid" "$tmp/jalv-a.err.log"
+  ended_cleanly "jalv B" 10 "$JALV_ERRORS" "$b_pid" "$tmp/jalv-b.err.log"
   ok "both jalv processes ended cleanly on their close requests"
 }
 two_instances
