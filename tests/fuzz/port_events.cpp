@@ -5,6 +5,7 @@
 // the host, the ring stayed in range and the frame's context never went into error.
 #include "fuzz_support.hpp"
 
+#include "host/cycle_pacing.hpp"
 #include "host/ports.hpp"
 #include "meters/history.hpp"
 #include "meters/meter_step.hpp"
@@ -82,7 +83,7 @@ void meter_steps(UiInstance& ui, const TempMeterFile& file, FuzzedDataProvider& 
     file.write(content.data(), content.size());
   }
   for (int i = 0; i < steps; ++i) {
-    meter_step(ui, file.path());
+    meter_step(ui, monotonic_ns(), file.path());
     check_ring(ui);
   }
 }
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         meter_steps(ui, file, in);
         break;
       case 3: // a pump step without X: meter step, then the frame
-        meter_step(ui, file.path());
+        meter_step(ui, monotonic_ns(), file.path());
         [[fallthrough]];
       default:
         if (frames++ < max_frames) {
