@@ -22,7 +22,7 @@ using namespace kelvorande::fuzz;
 namespace {
 
 constexpr uint32_t FIRST_PORT = PORT_THRESHOLD;
-constexpr uint32_t LAST_PORT  = PORT_GAIN;
+constexpr uint32_t LAST_PORT  = PORT_SOURCE_LEVEL; // all but the bypass (14), which is the host's
 constexpr int      MAX_FRAMES = 12; // frames per small input, to keep each input quick
 
 using PortBits = std::array<uint32_t, LAST_PORT - FIRST_PORT + 1>;
@@ -31,7 +31,9 @@ PortBits port_bits(UiInstance& ui)
 {
   PortBits out{};
   for (uint32_t p = FIRST_PORT; p <= LAST_PORT; ++p) {
-    out[p - FIRST_PORT] = bits(relaxed_load(*port_field(ui, p)));
+    if (p != PORT_ENABLED) {
+      out[p - FIRST_PORT] = bits(relaxed_load(*port_field(ui, p)));
+    }
   }
   return out;
 }
@@ -62,7 +64,8 @@ void port_event(UiInstance& ui, FuzzedDataProvider& in)
   ui_port_event(null_handle ? nullptr : &ui, port, size, format,
                 null_buffer ? nullptr : buffer.data());
   PortBits expected = before;
-  if (size == 4 && !null_buffer && !null_handle && port >= FIRST_PORT && port <= LAST_PORT) {
+  if (size == 4 && !null_buffer && !null_handle && port >= FIRST_PORT && port <= LAST_PORT &&
+      port != PORT_ENABLED) {
     std::memcpy(&expected[port - FIRST_PORT], buffer.data(), 4); // bit for bit, any format
   }
   require(port_bits(ui) == expected, "only an accepted event changes its own field");

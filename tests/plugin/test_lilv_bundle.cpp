@@ -117,7 +117,7 @@ TEST_F(InstalledBundle, ManifestCarriesTheProjectsVersion)
 }
 
 // A host that reads the effect's data but never the UI's own file still sees the UI's features
-// and its three port notifications.
+// and its port notifications, one for each of the four meter outputs.
 TEST_F(InstalledBundle, UiDescriptionReachesAHostThatReadsOnlyTheEffect)
 {
   ASSERT_EQ(lilv_plugin_get_num_ports(plugin_), 16u); // loads the effect's data
@@ -125,8 +125,18 @@ TEST_F(InstalledBundle, UiDescriptionReachesAHostThatReadsOnlyTheEffect)
   EXPECT_TRUE(lilv_world_ask(world_, ui_uri_, core("extensionData"), uri(LV2_UI__idleInterface)));
   LilvNodes* notifications =
     lilv_world_find_nodes(world_, ui_uri_, uri(LV2_UI__portNotification), nullptr);
-  EXPECT_EQ(lilv_nodes_size(notifications), 3u);
+  std::vector<std::string> symbols;
+  LILV_FOREACH(nodes, it, notifications)
+  {
+    LilvNode* symbol = lilv_world_get(world_, lilv_nodes_get(notifications, it),
+                                      uri(std::string(LV2_CORE) + "symbol"), nullptr);
+    symbols.emplace_back(symbol != nullptr ? lilv_node_as_string(symbol) : "");
+    lilv_node_free(symbol);
+  }
   lilv_nodes_free(notifications);
+  std::sort(symbols.begin(), symbols.end());
+  EXPECT_EQ(symbols,
+            (std::vector<std::string>{ "gain", "key_level", "out_level", "source_level" }));
 }
 
 // Ports come after the ones before them, so sessions and presets stored with an older version

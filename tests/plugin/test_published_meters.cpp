@@ -41,18 +41,22 @@ TEST(PublishedMeters, EachReadGetsTheBlocksSinceThePreviousOne)
 
 // Block n publishes n in every value: a read's highest peak is then the newest block it covers
 // and its lowest gain the oldest. Each read must start right after the previous one's newest
-// block, and the last read end at the last block: none lost, none counted twice.
+// block, and the last read end at the last block: none lost, none counted twice. The writer goes
+// on until the reader has made a thousand reads.
 TEST(PublishedMeters, EveryBlockReachesExactlyOneReadHoweverTheThreadsInterleave)
 {
-  constexpr int     BLOCKS = 400000; // floats hold every count up to 2^24 exactly
+  constexpr int     MAX_BLOCKS = 1 << 24; // floats hold every count up to here exactly
+  constexpr long    READS      = 1000;
   PublishedMeters   meters;
-  std::atomic<bool> done{ false };
+  std::atomic<bool> enough{ false };
+  std::atomic<int>  blocks{ 0 };
   std::thread       audio([&] {
-    for (int n = 1; n <= BLOCKS; ++n) {
+    int n = 1;
+    for (; n < MAX_BLOCKS - 1 && !enough.load(std::memory_order_relaxed); ++n) {
       const auto f = static_cast<float>(n);
       meters.publish({ f, f, f, f });
     }
-    done.store(true);
+    blocks.store(n - 1);
   });
   long              reads = 0, gaps = 0, mixed = 0;
   float             newest = 0;
@@ -66,17 +70,18 @@ TEST(PublishedMeters, EveryBlockReachesExactlyOneReadHoweverTheThreadsInterleave
     mixed += s.out_level != s.key_level || s.source_level != s.key_level || s.gain > s.key_level;
     newest = s.key_level;
   };
-  while (!done.load()) {
+  while (reads < READS && newest < static_cast<float>(MAX_BLOCKS - 2)) {
     take();
   }
+  enough.store(true);
   audio.join();
   take();
   // A block that met the read of the slot waits for the next block: one more brings it.
-  constexpr auto LAST = static_cast<float>(BLOCKS + 1);
-  meters.publish({ LAST, LAST, LAST, LAST });
+  const auto last = static_cast<float>(blocks.load() + 1);
+  meters.publish({ last, last, last, last });
   take();
   EXPECT_EQ(gaps, 0) << "of " << reads << " reads";
   EXPECT_EQ(mixed, 0);
-  EXPECT_EQ(newest, LAST);
-  EXPECT_GT(reads, 2);
+  EXPECT_EQ(newest, last);
+  EXPECT_GE(reads, READS);
 }
