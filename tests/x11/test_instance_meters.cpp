@@ -202,7 +202,7 @@ TEST(InstanceMeters, AStoppedInstanceShowsSilenceThenItsNextBlock)
   expect_shows(*session.ui_a, session.a.expected_meters(), "running");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   session.ui_a->idle();
-  expect_shows(*session.ui_a, SILENCE, "stopped for 300 ms", 2);
+  expect_shows(*session.ui_a, SILENCE, "stopped for 300 ms", 1);
   session.a.run();
   session.ui_a->idle();
   expect_shows(*session.ui_a, session.a.expected_meters(), "running again", 1);
