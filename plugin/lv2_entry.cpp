@@ -4,6 +4,7 @@
 #include "meters/instance_meters.hpp"
 #include "plugin/ducker_dsp.hpp"
 #include "plugin/meter_file.hpp"
+#include "plugin/peak_hold.hpp"
 #include "plugin/published_meters.hpp"
 
 #include <cstring>
@@ -16,10 +17,12 @@ namespace {
 struct Ducker {
   explicit Ducker(double rate) noexcept
     : dsp(rate)
+    , hold(rate)
   {
   }
 
   DuckerDsp       dsp;
+  PeakHold        hold; // what the meter ports and the file show
   MeterFile       meters;
   PublishedMeters own_meters; // for a UI in the same process, through INSTANCE_METERS_URI
   float*          ports[PORT_COUNT] = {};
@@ -50,7 +53,9 @@ void connect_port(LV2_Handle handle, uint32_t port, void* data) noexcept
 // Host, instantiation threading class: every activation starts from rest.
 void activate(LV2_Handle handle) noexcept
 {
-  static_cast<Ducker*>(handle)->dsp.reset();
+  auto& self = *static_cast<Ducker*>(handle);
+  self.dsp.reset();
+  self.hold.reset();
 }
 
 void store(float* port, float value) noexcept
@@ -75,12 +80,18 @@ void run(LV2_Handle handle, uint32_t frames) noexcept
   const BlockMeters m =
     self.dsp.process({ p[PORT_SOURCE_L], p[PORT_SOURCE_R] }, { p[PORT_KEY_L], p[PORT_KEY_R] },
                      { p[PORT_OUT_L], p[PORT_OUT_R] }, frames);
-  store(p[PORT_KEY_LEVEL], m.key_peak);
-  store(p[PORT_OUT_LEVEL], m.out_peak);
-  store(p[PORT_GAIN], m.gain);
-  const MeterSnapshot snapshot{ m.key_peak, m.out_peak, m.gain, m.source_peak };
-  self.own_meters.publish(snapshot);
-  self.meters.publish(snapshot);
+  const MeterSnapshot block{ m.key_peak, m.out_peak, m.gain, m.source_peak };
+
+  // The own UI gets every block, gathered until its next read.
+  self.own_meters.publish(block);
+
+  // Hosts and the file are read at their own pace: they get the held peaks.
+  const MeterSnapshot held = self.hold.add(block, frames);
+  store(p[PORT_KEY_LEVEL], held.key_level);
+  store(p[PORT_OUT_LEVEL], held.out_level);
+  store(p[PORT_GAIN], held.gain);
+  store(p[PORT_SOURCE_LEVEL], held.source_level); // optional, like the bypass
+  self.meters.publish(held);
 }
 
 void deactivate(LV2_Handle) noexcept {}
@@ -91,13 +102,13 @@ void cleanup(LV2_Handle handle) noexcept
   delete static_cast<Ducker*>(handle);
 }
 
-// UI thread (any thread), concurrently with run().
+// The instance's one UI, on its own thread or the host's, concurrently with run().
 int read_own_meters(void* handle, MeterSnapshot* out) noexcept
 {
   if (handle == nullptr || out == nullptr) {
     return 0;
   }
-  return static_cast<const Ducker*>(handle)->own_meters.read(out) ? 1 : 0;
+  return static_cast<Ducker*>(handle)->own_meters.read(out) ? 1 : 0;
 }
 
 const InstanceMetersInterface instance_meters = { read_own_meters };

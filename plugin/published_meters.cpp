@@ -1,48 +1,45 @@
 // SPDX-License-Identifier: ISC
 #include "plugin/published_meters.hpp"
 
+#include "plugin/meter_peaks.hpp"
+
 namespace kelvorande::ducker {
 
-static_assert(std::atomic<uint32_t>::is_always_lock_free &&
-              std::atomic<float>::is_always_lock_free);
+static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
-void PublishedMeters::publish(const MeterSnapshot& snapshot) noexcept
+void PublishedMeters::publish(const MeterSnapshot& block) noexcept
 {
-  const float    in[4] = { snapshot.key_level, snapshot.out_level, snapshot.gain,
-                           snapshot.source_level };
-  const uint32_t seq   = sequence_.load(std::memory_order_relaxed);
-  sequence_.store(seq + 1, std::memory_order_relaxed);
-  // Release on each value: a reader that sees one new value also sees the odd count before it.
-  for (int i = 0; i < 4; ++i) {
-    values_[i].store(in[i], std::memory_order_release);
+  if (has_waiting_) {
+    merge_peaks(waiting_, block);
+  } else {
+    waiting_     = block;
+    has_waiting_ = true;
   }
-  const uint32_t next = seq + 2 == 0 ? 2 : seq + 2; // 0 stays "nothing published yet"
-  sequence_.store(next, std::memory_order_release);
+  // Acquire: the reader's copy of the slot is over before the slot is written again.
+  uint32_t state = state_.load(std::memory_order_acquire);
+  if (state == EMPTY) {
+    slot_ = waiting_; // only the writer leaves EMPTY: the slot is ours
+  } else if (state == FULL &&
+             state_.compare_exchange_strong(state, ADDING, std::memory_order_acquire,
+                                            std::memory_order_relaxed)) {
+    merge_peaks(slot_, waiting_);
+  } else {
+    return; // the reader is taking the slot: these blocks go in with the next one
+  }
+  has_waiting_ = false;
+  state_.store(FULL, std::memory_order_release);
 }
 
-bool PublishedMeters::read(MeterSnapshot* out) const noexcept
+bool PublishedMeters::read(MeterSnapshot* out) noexcept
 {
-  // A publish is four stores: overlapping several in a row means the writer was preempted
-  // inside one, and the reader gives up for now rather than spin.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    const uint32_t before = sequence_.load(std::memory_order_acquire);
-    if (before == 0) {
-      return false;
-    }
-    if ((before & 1u) != 0) {
-      continue;
-    }
-    float got[4];
-    for (int i = 0; i < 4; ++i) {
-      got[i] = values_[i].load(std::memory_order_acquire);
-    }
-    // Acquire loads above keep this one after them: a value of a later publish makes it differ.
-    if (sequence_.load(std::memory_order_relaxed) == before) {
-      *out = { got[0], got[1], got[2], got[3] };
-      return true;
-    }
+  uint32_t state = FULL;
+  if (!state_.compare_exchange_strong(state, TAKING, std::memory_order_acquire,
+                                      std::memory_order_relaxed)) {
+    return false;
   }
-  return false;
+  *out = slot_;
+  state_.store(EMPTY, std::memory_order_release);
+  return true;
 }
 
 } // namespace kelvorande::ducker

@@ -88,7 +88,9 @@ void EffectHost::run_loop()
     descriptor_->connect_port(handle_, p, &audio[p * BLOCK]);
   }
   for (uint32_t p = PORT_THRESHOLD; p < PORTS; ++p) {
-    descriptor_->connect_port(handle_, p, &control[p]);
+    if (p != PORT_ENABLED) {
+      descriptor_->connect_port(handle_, p, &control[p]);
+    }
   }
   if (descriptor_->activate != nullptr) {
     descriptor_->activate(handle_);

@@ -21,8 +21,8 @@ struct EffectAccess {
 
 class EffectHost {
 public:
-  // Every port up to the bypass, which stays unconnected: the effect then runs enabled.
-  static constexpr uint32_t PORTS = PORT_ENABLED;
+  // Every port but the bypass, which stays unconnected: the effect then runs enabled.
+  static constexpr uint32_t PORTS = PORT_COUNT;
   ~EffectHost() { close(); }
 
   bool open(const std::string& module_path, const std::string& bundle_dir, std::string* why);

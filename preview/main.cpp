@@ -161,7 +161,7 @@ int main(int argc, char** argv)
   while (open) {
     // What a host does between idle calls: the effect's meter outputs become port events.
     if (with_effect) {
-      for (uint32_t port = PORT_KEY_LEVEL; port <= PORT_GAIN; ++port) {
+      for (uint32_t port : { PORT_KEY_LEVEL, PORT_OUT_LEVEL, PORT_GAIN, PORT_SOURCE_LEVEL }) {
         ui.port_event(port, effect.output(port));
       }
     }

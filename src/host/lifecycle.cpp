@@ -48,7 +48,7 @@ void run_cycle(UiInstance& ui, bool on_host_thread) noexcept
     return;
   }
   ui.cycle_on_host = on_host_thread ? 1 : 0;
-  meter_step(ui);
+  meter_step(ui, monotonic_ns());
   drain_events(ui);
   draw(ui);
   // Send the frame now: otherwise it waits for the next cycle's poll, and the closing cycle's

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 // The effect's port map, the one both the effect and the UI build from; its Turtle description
-// gives the same indices. The UI handles 6 to 13. The host's bypass (14) came last, so the UI's
-// ports kept their indices.
+// gives the same indices. The UI handles 6 to 13 and 15. The host's bypass (14) and the source's
+// level (15) came last, so every earlier port kept its index.
 #pragma once
 
 #include <cstdint>
@@ -11,22 +11,23 @@ namespace kelvorande {
 inline constexpr const char* DUCKER_URI = "urn:kelvorande-lv2:ducker";
 
 enum Port : uint32_t {
-  PORT_SOURCE_L  = 0,
-  PORT_SOURCE_R  = 1,
-  PORT_KEY_L     = 2,
-  PORT_KEY_R     = 3,
-  PORT_OUT_L     = 4,
-  PORT_OUT_R     = 5,
-  PORT_THRESHOLD = 6,
-  PORT_AMOUNT    = 7,
-  PORT_ATTACK    = 8,
-  PORT_RELEASE   = 9,
-  PORT_KEYPASS   = 10,
-  PORT_KEY_LEVEL = 11,
-  PORT_OUT_LEVEL = 12,
-  PORT_GAIN      = 13,
-  PORT_ENABLED   = 14,
-  PORT_COUNT     = 15,
+  PORT_SOURCE_L     = 0,
+  PORT_SOURCE_R     = 1,
+  PORT_KEY_L        = 2,
+  PORT_KEY_R        = 3,
+  PORT_OUT_L        = 4,
+  PORT_OUT_R        = 5,
+  PORT_THRESHOLD    = 6,
+  PORT_AMOUNT       = 7,
+  PORT_ATTACK       = 8,
+  PORT_RELEASE      = 9,
+  PORT_KEYPASS      = 10,
+  PORT_KEY_LEVEL    = 11,
+  PORT_OUT_LEVEL    = 12,
+  PORT_GAIN         = 13,
+  PORT_ENABLED      = 14,
+  PORT_SOURCE_LEVEL = 15,
+  PORT_COUNT        = 16,
 };
 
 } // namespace kelvorande

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "host/ports.hpp"
 
+#include "host/cycle_pacing.hpp"
 #include "host/instance.hpp"
 
 #include <cstring>
@@ -14,6 +15,16 @@ void set_parameter_defaults(UiState& ui) noexcept
       *field = p.def;
     }
   }
+  // The bars start where the meter ports do.
+  ui.key_level    = ui.port_meters.key_level;
+  ui.out_level    = ui.port_meters.out_level;
+  ui.gain         = ui.port_meters.gain;
+  ui.source_level = ui.port_meters.source_level;
+}
+
+static bool is_meter_port(uint32_t port) noexcept
+{
+  return (port >= PORT_KEY_LEVEL && port <= PORT_GAIN) || port == PORT_SOURCE_LEVEL;
 }
 
 float* port_field(UiState& ui, uint32_t port) noexcept
@@ -30,11 +41,13 @@ float* port_field(UiState& ui, uint32_t port) noexcept
     case PORT_KEYPASS:
       return &ui.keypass;
     case PORT_KEY_LEVEL:
-      return &ui.key_level;
+      return &ui.port_meters.key_level;
     case PORT_OUT_LEVEL:
-      return &ui.out_level;
+      return &ui.port_meters.out_level;
     case PORT_GAIN:
-      return &ui.gain;
+      return &ui.port_meters.gain;
+    case PORT_SOURCE_LEVEL:
+      return &ui.port_meters.source_level;
     default:
       return nullptr;
   }
@@ -59,6 +72,9 @@ void ui_port_event(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t /
   float value;
   std::memcpy(&value, buffer, sizeof value);
   relaxed_store(*field, value);
+  if (is_meter_port(port)) {
+    relaxed_store(static_cast<UiInstance*>(handle)->port_meters_ns, monotonic_ns());
+  }
 }
 
 static void send(const UiInstance& ui, uint32_t port, float value) noexcept

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// Control ports 6 to 13 in the UI: their fields, port event reception and the port write.
+// Control ports 6 to 13 and 15 in the UI: their fields, port event reception and the port write.
 #pragma once
 
 #include "host/parameters.hpp"
@@ -12,17 +12,21 @@ namespace kelvorande {
 
 struct UiInstance;
 
-// Every port field to its parameter's default, as the parameter table (PARAMETERS) gives it.
+// Every port field to its parameter's default, as the parameter table (PARAMETERS) gives it, and
+// the meters that the bars show to the meter ports' defaults.
 void set_parameter_defaults(UiState& ui) noexcept;
 
-// The instance field behind a port, or null outside 6..13.
+// The instance field behind a port, or null outside 6..13 and 15. The meter ports' fields are
+// `port_meters`, which the meter step takes for the bars and the history when it has no own
+// instance to read.
 float* port_field(UiState& ui, uint32_t port) noexcept;
 
 // The parameter field of knob i (0..3).
 float* knob_field(UiState& ui, int knob) noexcept;
 
 // Host thread; never concurrent with another call for this instance.
-// Stores the value bit for bit without `lock` (relaxed); the next pump cycle draws it.
+// Stores the value bit for bit without `lock` (relaxed); the next pump cycle draws it. A meter
+// port's event also notes when it came.
 void ui_port_event(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format,
                    const void* buffer) noexcept;
 

@@ -12,25 +12,29 @@
 
 namespace kelvorande {
 
-// The eight port fields are touched from the host's thread without `lock`, so they are only ever
-// accessed through relaxed_load/_store.
+// The port fields (the five settings, `port_meters` and `port_meters_ns`) are touched from the
+// host's thread without `lock`, so they are only ever accessed through relaxed_load/_store. The
+// four meter values that the bars show are the meter step's alone.
 struct UiState {
-  float        threshold_db;
-  float        amount_db;
-  float        attack_ms;
-  float        release_ms;
-  float        keypass;
-  float        key_level;
-  float        out_level;
-  float        gain;
-  float        source_level;
-  float        hist[HISTORY_SERIES][HISTORY_LEN]; // key, gain reduction (dB), source, out
-  int32_t      hist_pos;
-  int32_t      hist_count;
-  int32_t      drag_mode;
-  int32_t      drag_start_y;
-  float        drag_start_value;
-  InstanceFeed meter_feed; // the own effect instance's meters (empty: read the file)
+  float         threshold_db;
+  float         amount_db;
+  float         attack_ms;
+  float         release_ms;
+  float         keypass;
+  float         key_level;
+  float         out_level;
+  float         gain;
+  float         source_level;
+  float         hist[HISTORY_SERIES][HISTORY_LEN]; // key, gain reduction (dB), source, out
+  int32_t       hist_pos;
+  int32_t       hist_count;
+  int32_t       drag_mode;
+  int32_t       drag_start_y;
+  float         drag_start_value;
+  InstanceFeed  meter_feed;     // the own effect instance's meters (empty: ports or file)
+  int64_t       feed_block_ns;  // monotonic time of the step that last got a block from it, 0: none
+  MeterSnapshot port_meters;    // the latest events of the meter ports 11, 12, 13 and 15
+  int64_t       port_meters_ns; // monotonic time of the latest of them, 0 before the first
 };
 
 // drag_mode codes

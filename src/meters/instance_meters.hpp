@@ -14,11 +14,13 @@ inline constexpr const char* INSTANCE_METERS_URI = "urn:kelvorande-lv2:ducker#in
 // A plain C-layout record with one function pointer; the effect's module owns it and it lives
 // as long as the module stays loaded.
 struct InstanceMetersInterface {
-  // Copies the four values of one and the same processed block of `instance` (the effect's
-  // LV2_Handle) into `out`, in MeterSnapshot order. Returns 1 on success; 0, with `out`
-  // untouched, when the instance is null, has not processed a block yet, or is being written
-  // at that very moment. Any thread, at any time while the instance lives, concurrently with
-  // its run(); never blocks, never allocates.
+  // Copies into `out`, in MeterSnapshot order, the highest key, output and source peaks and the
+  // lowest gain of all the blocks that `instance` (the effect's LV2_Handle) processed since the
+  // previous read, so that no block's peak is lost between two reads. Returns 1 on success; 0,
+  // with `out` untouched, when the instance is null or has processed no block since the
+  // previous read (or, for a moment, is adding one: it comes with the next read). One reader
+  // per instance, its UI, on any thread, at any time while the instance lives, concurrently
+  // with its run(); never blocks, never allocates.
   int (*read)(void* instance, MeterSnapshot* out);
 };
 

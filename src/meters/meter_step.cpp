@@ -32,25 +32,54 @@ bool read_meter_file(const char* path, MeterSnapshot* snap) noexcept
   return got == static_cast<ssize_t>(sizeof *snap);
 }
 
+// The own instance's blocks since the previous step. Between blocks (a host's large blocks) the
+// last values stay; once it has processed none for a while, or none at all yet, it is silent.
+MeterSnapshot instance_meters(UiState& ui, int64_t now_ns) noexcept
+{
+  MeterSnapshot snap{};
+  if (ui.meter_feed.read(ui.meter_feed.instance, &snap) != 0) {
+    ui.feed_block_ns = now_ns;
+    return snap;
+  }
+  if (ui.feed_block_ns != 0 && now_ns - ui.feed_block_ns < INSTANCE_STOPPED_NS) {
+    return { relaxed_load(ui.key_level), relaxed_load(ui.out_level), relaxed_load(ui.gain),
+             ui.source_level };
+  }
+  ui.feed_block_ns = 0; // stopped: the next block starts afresh
+  return SILENCE;
+}
+
+// The latest values of the meter ports, if one of them came recently enough. An event stamped
+// just after this step's clock reading counts as recent too.
+bool port_meters(const UiState& ui, int64_t now_ns, MeterSnapshot* snap) noexcept
+{
+  const int64_t at = relaxed_load(ui.port_meters_ns);
+  if (at == 0 || now_ns - at > PORT_EVENTS_FRESH_NS) {
+    return false;
+  }
+  *snap = { relaxed_load(ui.port_meters.key_level), relaxed_load(ui.port_meters.out_level),
+            relaxed_load(ui.port_meters.gain), relaxed_load(ui.port_meters.source_level) };
+  return true;
+}
+
 } // namespace
 
-void meter_step(UiState& ui, const char* path) noexcept
+void meter_step(UiState& ui, int64_t now_ns, const char* path) noexcept
 {
-  // With the own instance at hand the shared file is not even opened: it holds whichever
-  // instance on the machine wrote last.
+  // With the own instance at hand neither the ports nor the shared file are looked at: the file
+  // holds whichever instance on the machine wrote last.
   MeterSnapshot snap{};
-  const bool    got = ui.meter_feed.read != nullptr
-                        ? ui.meter_feed.read(ui.meter_feed.instance, &snap) != 0
-                        : read_meter_file(path, &snap);
-  if (!got) {
+  if (ui.meter_feed.read != nullptr) {
+    snap = instance_meters(ui, now_ns);
+  } else if (!port_meters(ui, now_ns, &snap) && !read_meter_file(path, &snap)) {
     return;
   }
 
-  // Stored as they stand; readers clamp for display.
+  // Stored as they stand; readers clamp for display. Only this step writes these four.
   relaxed_store(ui.key_level, snap.key_level);
   relaxed_store(ui.out_level, snap.out_level);
   relaxed_store(ui.gain, snap.gain);
-  ui.source_level = snap.source_level; // no port writes this one
+  ui.source_level = snap.source_level;
   history_push(ui, snap.key_level, gain_reduction_db(snap.gain), snap.source_level, snap.out_level);
 }
 

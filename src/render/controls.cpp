@@ -37,14 +37,15 @@ void draw_keypass_button(FramePainter& p, float keypass) noexcept
   p.text("KeyPass", 816.0, 240.0, CAPTION_SIZE, COL_TEXT);
 }
 
-// Laid out from the track's right end, reading -48 at the left and 0 at the right, while the fill
-// grows from the left end. The two are deliberately not mirrored to match each other.
+// Each label stands where a fill of that many dB ends, the fill growing from the track's left
+// end: "0" at the left, "-48" at the right, a reduction of r dB read as -r like the graph's own
+// GR scale. Every label starts 10 units before its point.
 void draw_gr_scale(FramePainter& p) noexcept
 {
   char label[8];
   for (int j = 0; j <= 4; ++j) {
     std::snprintf(label, sizeof label, "%d", -12 * j);
-    p.text(label, PLOT_RIGHT - j * 0.25 * PLOT_W - 10.0, 440.0, 8.0, COL_TEXT);
+    p.text(label, PLOT_X + j * 0.25 * PLOT_W - 10.0, 440.0, 8.0, COL_TEXT);
   }
 }
 

@@ -6,6 +6,7 @@
 // history never puts the context into error.
 #include "fuzz_support.hpp"
 
+#include "host/cycle_pacing.hpp"
 #include "meters/gain_reduction.hpp"
 #include "meters/history.hpp"
 #include "meters/meter_step.hpp"
@@ -39,7 +40,7 @@ void step_and_check(UiInstance& ui, const TempMeterFile& file, const std::vector
 {
   const Meters before  = meters_of(ui);
   const int    free_fd = lowest_free_descriptor();
-  meter_step(ui, file.path());
+  meter_step(ui, monotonic_ns(), file.path());
   require(lowest_free_descriptor() == free_fd, "the meter step closes what it opens");
   check_ring(ui);
   if (content.size() < sizeof(MeterSnapshot)) {

@@ -5,6 +5,7 @@
 // the host, the ring stayed in range and the frame's context never went into error.
 #include "fuzz_support.hpp"
 
+#include "host/cycle_pacing.hpp"
 #include "host/ports.hpp"
 #include "meters/history.hpp"
 #include "meters/meter_step.hpp"
@@ -21,7 +22,7 @@ using namespace kelvorande::fuzz;
 namespace {
 
 constexpr uint32_t FIRST_PORT = PORT_THRESHOLD;
-constexpr uint32_t LAST_PORT  = PORT_GAIN;
+constexpr uint32_t LAST_PORT  = PORT_SOURCE_LEVEL; // all but the bypass (14), which is the host's
 constexpr int      MAX_FRAMES = 12; // frames per small input, to keep each input quick
 
 using PortBits = std::array<uint32_t, LAST_PORT - FIRST_PORT + 1>;
@@ -30,7 +31,9 @@ PortBits port_bits(UiInstance& ui)
 {
   PortBits out{};
   for (uint32_t p = FIRST_PORT; p <= LAST_PORT; ++p) {
-    out[p - FIRST_PORT] = bits(relaxed_load(*port_field(ui, p)));
+    if (p != PORT_ENABLED) {
+      out[p - FIRST_PORT] = bits(relaxed_load(*port_field(ui, p)));
+    }
   }
   return out;
 }
@@ -61,7 +64,8 @@ void port_event(UiInstance& ui, FuzzedDataProvider& in)
   ui_port_event(null_handle ? nullptr : &ui, port, size, format,
                 null_buffer ? nullptr : buffer.data());
   PortBits expected = before;
-  if (size == 4 && !null_buffer && !null_handle && port >= FIRST_PORT && port <= LAST_PORT) {
+  if (size == 4 && !null_buffer && !null_handle && port >= FIRST_PORT && port <= LAST_PORT &&
+      port != PORT_ENABLED) {
     std::memcpy(&expected[port - FIRST_PORT], buffer.data(), 4); // bit for bit, any format
   }
   require(port_bits(ui) == expected, "only an accepted event changes its own field");
@@ -82,7 +86,7 @@ void meter_steps(UiInstance& ui, const TempMeterFile& file, FuzzedDataProvider& 
     file.write(content.data(), content.size());
   }
   for (int i = 0; i < steps; ++i) {
-    meter_step(ui, file.path());
+    meter_step(ui, monotonic_ns(), file.path());
     check_ring(ui);
   }
 }
@@ -111,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         meter_steps(ui, file, in);
         break;
       case 3: // a pump step without X: meter step, then the frame
-        meter_step(ui, file.path());
+        meter_step(ui, monotonic_ns(), file.path());
         [[fallthrough]];
       default:
         if (frames++ < max_frames) {

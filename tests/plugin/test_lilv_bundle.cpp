@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <lilv/lilv.h>
 #include <limits>
 #include <lv2/atom/atom.h>
@@ -116,16 +117,46 @@ TEST_F(InstalledBundle, ManifestCarriesTheProjectsVersion)
 }
 
 // A host that reads the effect's data but never the UI's own file still sees the UI's features
-// and its three port notifications.
+// and its port notifications, one for each of the four meter outputs.
 TEST_F(InstalledBundle, UiDescriptionReachesAHostThatReadsOnlyTheEffect)
 {
-  ASSERT_EQ(lilv_plugin_get_num_ports(plugin_), 15u); // loads the effect's data
+  ASSERT_EQ(lilv_plugin_get_num_ports(plugin_), 16u); // loads the effect's data
   EXPECT_TRUE(lilv_world_ask(world_, ui_uri_, core("optionalFeature"), uri(LV2_UI__parent)));
   EXPECT_TRUE(lilv_world_ask(world_, ui_uri_, core("extensionData"), uri(LV2_UI__idleInterface)));
   LilvNodes* notifications =
     lilv_world_find_nodes(world_, ui_uri_, uri(LV2_UI__portNotification), nullptr);
-  EXPECT_EQ(lilv_nodes_size(notifications), 3u);
+  std::vector<std::string> symbols;
+  LILV_FOREACH(nodes, it, notifications)
+  {
+    LilvNode* symbol = lilv_world_get(world_, lilv_nodes_get(notifications, it),
+                                      uri(std::string(LV2_CORE) + "symbol"), nullptr);
+    symbols.emplace_back(symbol != nullptr ? lilv_node_as_string(symbol) : "");
+    lilv_node_free(symbol);
+  }
   lilv_nodes_free(notifications);
+  std::sort(symbols.begin(), symbols.end());
+  EXPECT_EQ(symbols,
+            (std::vector<std::string>{ "gain", "key_level", "out_level", "source_level" }));
+}
+
+// Ports come after the ones before them, so sessions and presets stored with an older version
+// keep their meaning: every index keeps its symbol.
+TEST_F(InstalledBundle, EveryPortKeepsItsIndex)
+{
+  const char* const symbols[] = { "source_l",  "source_r", "key_l",     "key_r",
+                                  "out_l",     "out_r",    "threshold", "amount",
+                                  "attack",    "release",  "keypass",   "key_level",
+                                  "out_level", "gain",     "enabled",   "source_level" };
+  ASSERT_EQ(lilv_plugin_get_num_ports(plugin_), std::size(symbols));
+  static_assert(std::size(symbols) == kelvorande::PORT_COUNT);
+  for (uint32_t i = 0; i < std::size(symbols); ++i) {
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin_, i);
+    ASSERT_NE(port, nullptr) << i;
+    EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin_, port)), symbols[i]) << i;
+  }
+  const LilvPort* source = lilv_plugin_get_port_by_index(plugin_, kelvorande::PORT_SOURCE_LEVEL);
+  EXPECT_TRUE(lilv_port_is_a(plugin_, source, core("OutputPort")));
+  EXPECT_TRUE(lilv_port_has_property(plugin_, source, core("connectionOptional")));
 }
 
 // The Turtle description, the effect and the UI agree on every control port's range and

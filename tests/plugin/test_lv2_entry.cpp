@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 // Tests the built effect module as a host sees it: its one descriptor, the port map behind it,
-// hostile control values, the host's bypass, in-place buffers and the meters it publishes to the
-// UI's file.
+// hostile control values, the host's bypass, in-place buffers and the meters it publishes on its
+// ports, to the UI's file and to a UI in the same process.
 #include "fake_effect.hpp"
 #include "host/parameters.hpp"
 #include "host/port_map.hpp"
@@ -9,6 +9,7 @@
 #include "plugin/meter_file.hpp"
 #include "private_shm.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -69,9 +70,9 @@ TEST_F(DuckerModule, NamesTheEffectAndRefusesAnImpossibleRate)
   }
 }
 
-// Ports 0..5 are audio, 11..13 the meters: a loud key on 2 and 3 ducks the source on 0 and 1
-// into 4 and 5, and the block's key peak, output peak and gain land on 11, 12 and 13 and in the
-// UI's meter file.
+// Ports 0..5 are audio, 11..13 and 15 the meters: a loud key on 2 and 3 ducks the source on 0
+// and 1 into 4 and 5, and the key peak, output peak, gain and source peak land on 11, 12, 13 and
+// 15 and in the UI's meter file.
 TEST_F(DuckerModule, DucksThroughItsPortsAndPublishesTheMeters)
 {
   REQUIRE_PRIVATE_SHM();
@@ -97,6 +98,7 @@ TEST_F(DuckerModule, DucksThroughItsPortsAndPublishesTheMeters)
   EXPECT_EQ(snap.out_level, fx.control(PORT_OUT_LEVEL));
   EXPECT_EQ(snap.gain, fx.control(PORT_GAIN));
   EXPECT_EQ(snap.source_level, 0.5f);
+  EXPECT_EQ(fx.control(PORT_SOURCE_LEVEL), snap.source_level);
 
   // KeyPass (port 10) adds the key once its fade is over.
   fx.set_control(PORT_KEYPASS, 1.0f);
@@ -258,6 +260,11 @@ TEST_F(DuckerModule, OffersEachInstancesOwnMetersToAUiInTheSameProcess)
   for (int i = 0; i < 20; ++i) {
     keyed.run();
     silent.run(); // the file now holds the silent one's meters
+    if (i == 14) {
+      // What the keyed one read so far includes its attack; from here on both are steady.
+      ASSERT_EQ(meters->read(keyed.handle(), &got), 1);
+      ASSERT_EQ(meters->read(silent.handle(), &got), 1);
+    }
   }
   struct Row {
     const char*   what;
@@ -275,4 +282,62 @@ TEST_F(DuckerModule, OffersEachInstancesOwnMetersToAUiInTheSameProcess)
   EXPECT_NEAR(keyed.control(PORT_GAIN), std::pow(10.0f, -15.0f / 20.0f), 1e-6f);
   EXPECT_EQ(silent.control(PORT_GAIN), 1.0f);
   EXPECT_EQ(read_meter_file().gain, 1.0f);
+
+  // Each read gets the blocks since the previous one: none at first, then a lone loud block
+  // among quiet ones still shows, at its peak.
+  got = untouched;
+  EXPECT_EQ(meters->read(silent.handle(), &got), 0) << "no block since the previous read";
+  EXPECT_EQ(std::memcmp(&got, &untouched, sizeof got), 0);
+  silent.fill(PORT_KEY_R, 0.6f);
+  silent.run();
+  silent.fill(PORT_KEY_R, 0.0f);
+  for (int i = 0; i < 3; ++i) {
+    silent.run();
+  }
+  ASSERT_EQ(meters->read(silent.handle(), &got), 1);
+  EXPECT_EQ(got.key_level, 0.6f);
+  EXPECT_EQ(silent.control(PORT_KEY_LEVEL), 0.6f) << "the ports hold it too, for 40 ms";
+}
+
+// The meter ports and the file hold each block's peaks for 40 ms, so a host that reads the
+// ports at 25 Hz, or the UI reading the file, sees a 2 ms key burst and a one-block swell of the
+// source; from 45 ms on they show the quiet blocks again. Port 15 is optional, like 14.
+TEST_F(DuckerModule, HoldsEachBlocksPeaksOnTheMeterPortsAndInTheFile)
+{
+  REQUIRE_PRIVATE_SHM();
+  constexpr uint32_t BLOCK = 256; // 5.3 ms at 48 kHz
+  const double       ms    = 1000.0 * BLOCK / 48000.0;
+  for (const bool port15 : { true, false }) {
+    SCOPED_TRACE(port15 ? "port 15 connected" : "port 15 not connected");
+    HostedEffect fx(module_, 48000.0, BLOCK);
+    ASSERT_NE(fx.handle(), nullptr);
+    if (!port15) {
+      fx.connect(PORT_SOURCE_LEVEL, nullptr);
+    }
+    fx.fill(PORT_SOURCE_L, 0.5f);
+    for (int i = 0; i < 10; ++i) {
+      fx.run();
+    }
+    fx.fill(PORT_SOURCE_L, 0.7f);
+    std::fill_n(fx.audio(PORT_KEY_L).begin() + 100, 96, 0.9f); // 2 ms
+    fx.run();
+    fx.fill(PORT_SOURCE_L, 0.5f);
+    fx.fill(PORT_KEY_L, 0.0f);
+    for (int block = 1; block * ms < 60.0; ++block) {
+      fx.run();
+      const MeterSnapshot file = read_meter_file();
+      const bool          held = block * ms < 40.0, gone = block * ms >= 45.0;
+      SCOPED_TRACE(testing::Message() << block * ms << " ms after the burst");
+      if (held || gone) {
+        EXPECT_EQ(file.key_level, held ? 0.9f : 0.0f);
+        EXPECT_EQ(file.source_level, held ? 0.7f : 0.5f);
+      }
+      EXPECT_EQ(file.key_level, fx.control(PORT_KEY_LEVEL));
+      EXPECT_EQ(file.out_level, fx.control(PORT_OUT_LEVEL));
+      EXPECT_EQ(file.gain, fx.control(PORT_GAIN));
+      if (port15) {
+        EXPECT_EQ(file.source_level, fx.control(PORT_SOURCE_LEVEL));
+      }
+    }
+  }
 }

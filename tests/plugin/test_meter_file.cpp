@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 // Tests the effect's side of the meter file: how it is created, sized and refused, that the UI's
 // meter step reads exactly what the effect publishes, and that the real file outlives the effect.
+#include "host/cycle_pacing.hpp"
 #include "host/ui_state.hpp"
 #include "meters/meter_step.hpp"
 #include "plugin/meter_file.hpp"
@@ -137,7 +138,7 @@ TEST_F(MeterFileTest, TheUiReadsWhatTheEffectPublishes)
   file.publish({ 0.5f, 0.25f, 0.125f, 0.75f });
 
   auto ui = std::make_unique<kelvorande::UiState>();
-  kelvorande::meter_step(*ui, path_.c_str());
+  kelvorande::meter_step(*ui, kelvorande::monotonic_ns(), path_.c_str());
   EXPECT_EQ(ui->key_level, 0.5f);
   EXPECT_EQ(ui->out_level, 0.25f);
   EXPECT_EQ(ui->gain, 0.125f);
@@ -145,7 +146,7 @@ TEST_F(MeterFileTest, TheUiReadsWhatTheEffectPublishes)
   EXPECT_EQ(ui->hist_count, 1);
 
   file.publish({ 0.1f, 0.2f, 1.0f, 0.3f }); // a later block reaches the same mapping
-  kelvorande::meter_step(*ui, path_.c_str());
+  kelvorande::meter_step(*ui, kelvorande::monotonic_ns(), path_.c_str());
   EXPECT_EQ(ui->key_level, 0.1f);
   EXPECT_EQ(ui->gain, 1.0f);
 }
@@ -162,6 +163,6 @@ TEST(RealMeterFile, IsCreatedAtItsPathAndOutlivesTheEffect)
   ASSERT_EQ(stat(kelvorande::METER_FILE_PATH, &st), 0);
   EXPECT_EQ(st.st_size, 16);
   auto ui = std::make_unique<kelvorande::UiState>();
-  kelvorande::meter_step(*ui);
+  kelvorande::meter_step(*ui, kelvorande::monotonic_ns());
   EXPECT_EQ(ui->source_level, 0.75f);
 }

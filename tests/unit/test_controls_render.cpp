@@ -128,6 +128,43 @@ cairo_text_extents_t measure(OffscreenUi& off, const char* text, double size)
   return ext;
 }
 
+// How far the ink inside the box differs from `text` drawn alone there by cairo, in the text
+// colour on the background, as a share of that text's own ink: near 0 for the same text.
+double ink_mismatch(OffscreenUi& off, const char* text, double size, double x, double y, double x0,
+                    double y0, double x1, double y1)
+{
+  const double     s   = off.ui.scale;
+  const int        w   = static_cast<int>(std::ceil((x1 - x0) * s));
+  const int        h   = static_cast<int>(std::ceil((y1 - y0) * s));
+  const int        ox  = static_cast<int>(std::floor(x0 * s));
+  const int        oy  = static_cast<int>(std::floor(y0 * s));
+  cairo_surface_t* ref = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t*         cr  = cairo_create(ref);
+  cairo_set_source_rgb(cr, COL_BACKGROUND.r, COL_BACKGROUND.g, COL_BACKGROUND.b);
+  cairo_paint(cr);
+  cairo_translate(cr, -ox, -oy);
+  cairo_scale(cr, s, s);
+  cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+  cairo_set_source_rgb(cr, COL_TEXT.r, COL_TEXT.g, COL_TEXT.b);
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, text);
+  cairo_destroy(cr);
+  cairo_surface_flush(ref);
+  double differ = 0.0, ink = 0.0;
+  for (int py = 0; py < h; ++py) {
+    for (int px = 0; px < w; ++px) {
+      const double want = coverage(test::image_pixel(ref, px, py), COL_TEXT, COL_BACKGROUND);
+      const double got =
+        coverage(test::image_pixel(off.ui.img_surface, ox + px, oy + py), COL_TEXT, COL_BACKGROUND);
+      differ += std::abs(got - want);
+      ink += want;
+    }
+  }
+  cairo_surface_destroy(ref);
+  return ink > 0.0 ? differ / ink : 1.0;
+}
+
 } // namespace
 
 TEST(ControlsRender, KnobPointerFollowsItsValueAndStopsAtTheLimits)
@@ -274,6 +311,31 @@ TEST(ControlsRender, GainReductionBarGrowsFromTheLeftEnd)
   }
 }
 
+// The GR scale reads what its fill shows: a fill of r dB ends 10 units after the start of the
+// label "-r", which is the only text under the track there, ink for ink.
+TEST(ControlsRender, GainReductionScaleReadsWhereItsFillEnds)
+{
+  struct Row {
+    float       reduction_db;
+    const char* label;
+  };
+  const Row    rows[] = { { 12, "-12" }, { 24, "-24" }, { 36, "-36" }, { 48, "-48" } };
+  const double mid    = GR_BAR_Y + GR_BAR_H / 2.0;
+  for (const double scale : { 1.0, 2.0 }) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << row.reduction_db << " dB");
+      OffscreenUi off(scale);
+      off.ui.gain = std::pow(10.0f, -row.reduction_db / 20.0f);
+      off.render();
+      const TrackRun run = fill_length(off, mid, COL_GR);
+      const double   end = PLOT_X + row.reduction_db / 48.0 * PLOT_W;
+      ASSERT_NEAR(run.length, visible(run, end - PLOT_X), 0.05);
+      EXPECT_LT(ink_mismatch(off, row.label, 8, end - 10.0, 440, end - 12.0, 431, end + 30.0, 446),
+                0.1);
+    }
+  }
+}
+
 // Every text of the panel and the bars, placed by the left end of its baseline or, for the knob
 // captions, centred on the knob by its measured extent; the search box holds that text alone.
 TEST(ControlsRender, TextsStandWhereTheirExtentsPutThem)
@@ -295,12 +357,12 @@ TEST(ControlsRender, TextsStandWhereTheirExtentsPutThem)
     { "KEY", 10, false, 8, 380, 0, 368, 44, 386, COL_BACKGROUND },
     { "OUT", 10, false, 8, 406, 0, 394, 44, 412, COL_BACKGROUND },
     { "GR", 9, false, 8, 426, 0, 412, 44, 430, COL_BACKGROUND },
-    // the GR scale reads -48 at the left, 0 at the right
-    { "0", 8, false, 750, 440, 740, 431, 790, 446, COL_BACKGROUND },
-    { "-12", 8, false, 571.5, 440, 540, 431, 620, 446, COL_BACKGROUND },
+    // the GR scale reads 0 at the left, -48 at the right, as its fill grows
+    { "0", 8, false, 36, 440, 20, 431, 90, 446, COL_BACKGROUND },
+    { "-12", 8, false, 214.5, 440, 180, 431, 260, 446, COL_BACKGROUND },
     { "-24", 8, false, 393, 440, 360, 431, 440, 446, COL_BACKGROUND },
-    { "-36", 8, false, 214.5, 440, 180, 431, 260, 446, COL_BACKGROUND },
-    { "-48", 8, false, 36, 440, 0, 431, 90, 446, COL_BACKGROUND },
+    { "-36", 8, false, 571.5, 440, 540, 431, 620, 446, COL_BACKGROUND },
+    { "-48", 8, false, 750, 440, 740, 431, 790, 446, COL_BACKGROUND },
   };
   for (const double scale : SCALES) {
     OffscreenUi off(scale);

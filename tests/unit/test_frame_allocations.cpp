@@ -3,15 +3,20 @@
 // in this binary sees every allocation on the drawing thread and tells ours (made from code in
 // this executable, which holds the UI's objects) from the libraries' by the caller's address.
 // Off screen with every element in every state, and as whole pump cycles on a window
-// (presentation, event drain and meter step included). The libraries' own count is reported:
-// cairo 1.16 takes two small blocks for every text it composites (its per-operation source and
-// clip objects), whatever the caller does.
+// (presentation, event drain, meter port events and meter step included). The libraries' own
+// count is reported: cairo 1.16 takes two small blocks for every text it composites (its
+// per-operation source and clip objects), whatever the caller does. The effect's run() and its
+// meters' hand-over to the UI allocate nothing at all and take no lock.
 #include <gtest/gtest.h> // before X11, whose macros clash with its names
 
+#include "fake_effect.hpp"
 #include "host/instance.hpp"
 #include "host/lifecycle.hpp"
+#include "host/ports.hpp"
 #include "meters/history.hpp"
+#include "meters/instance_meters.hpp"
 #include "pixels.hpp"
+#include "private_shm.hpp"
 #include "render/draw.hpp"
 #include "xvfb.hpp"
 
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <link.h>
 #include <new>
+#include <pthread.h>
 #include <string>
 
 #if defined(__has_feature)
@@ -40,7 +46,7 @@
 namespace {
 
 thread_local bool counting = false; // only the drawing thread, only while it draws
-std::atomic<long> ours{ 0 }, theirs{ 0 };
+std::atomic<long> ours{ 0 }, theirs{ 0 }, locks{ 0 };
 
 // The executable's code: the test, the support library and every object of the UI.
 struct CodeRange {
@@ -80,7 +86,7 @@ int note_own_code(dl_phdr_info* info, size_t, void*)
 }
 
 struct Allocations {
-  long ours, theirs;
+  long ours, theirs, locks;
 };
 
 // Allocations made while `body` runs on this thread.
@@ -92,10 +98,11 @@ Allocations allocations_in(F&& body)
   }
   ours     = 0;
   theirs   = 0;
+  locks    = 0;
   counting = true;
   body();
   counting = false;
-  return { ours.load(), theirs.load() };
+  return { ours.load(), theirs.load(), locks.load() };
 }
 
 } // namespace
@@ -144,6 +151,27 @@ int posix_memalign(void** out, size_t alignment, size_t n)
 void free(void* p)
 {
   __libc_free(p);
+}
+
+// Mutexes, counted like the allocations, from whichever code takes them; the C library's own
+// functions under the names it keeps for older programs.
+int __pthread_mutex_lock(pthread_mutex_t*);
+int __pthread_mutex_trylock(pthread_mutex_t*);
+__asm__(".symver __pthread_mutex_lock, __pthread_mutex_lock@GLIBC_2.2.5");
+__asm__(".symver __pthread_mutex_trylock, __pthread_mutex_trylock@GLIBC_2.2.5");
+int pthread_mutex_lock(pthread_mutex_t* m)
+{
+  if (counting) {
+    locks.fetch_add(1, std::memory_order_relaxed);
+  }
+  return __pthread_mutex_lock(m);
+}
+int pthread_mutex_trylock(pthread_mutex_t* m)
+{
+  if (counting) {
+    locks.fetch_add(1, std::memory_order_relaxed);
+  }
+  return __pthread_mutex_trylock(m);
 }
 }
 
@@ -276,10 +304,42 @@ TEST(FrameAllocations, PumpCyclesOnAWindowAllocateNothingAfterTheFirst)
   const Allocations n = allocations_in([&] {
     for (int k = 0; k < 24; ++k) {
       vary(*ui, k);
+      if (k >= 12) { // the meters from port events, as out of process, from here on
+        const float level = static_cast<float>(k % 6) / 5.0f;
+        ui_port_event(ui, PORT_KEY_LEVEL, sizeof level, 0, &level);
+        ui_port_event(ui, PORT_SOURCE_LEVEL, sizeof level, 0, &level);
+      }
       pump_and_draw(*ui, false);
     }
   });
   EXPECT_EQ(n.ours, 0);
   RecordProperty("library_allocations_per_cycle", std::to_string(n.theirs / 24));
   ui_cleanup(ui);
+}
+
+// The effect's audio thread: run() with every meter (ports, file, the UI's hand-over), a UI's
+// read of its instance in between, at any block size. Nothing allocated by anyone, no mutex.
+TEST(EffectAllocations, RunAndTheMeterHandOverAllocateAndLockNothing)
+{
+  require_counting();
+  REQUIRE_PRIVATE_SHM(); // the effect writes the meter file
+  test::EffectModule module;
+  test::HostedEffect fx(module, 48000.0, 4096);
+  const auto*        meters = static_cast<const InstanceMetersInterface*>(
+    module.descriptor->extension_data(INSTANCE_METERS_URI));
+  ASSERT_NE(meters, nullptr);
+  fx.set_inputs(0.5f, 0.8f);
+  fx.run();
+  MeterSnapshot     got{};
+  const Allocations n = allocations_in([&] {
+    for (uint32_t k = 0; k < 200; ++k) {
+      fx.set_inputs(0.5f, (k % 7) == 0 ? 0.9f : 0.0f);
+      fx.run(1 + (k * 97) % 4096);
+      if (k % 3 == 0) {
+        meters->read(fx.handle(), &got);
+      }
+    }
+  });
+  EXPECT_EQ(n.ours + n.theirs, 0);
+  EXPECT_EQ(n.locks, 0);
 }

@@ -58,10 +58,10 @@ TEST(FramePinned, EveryPixelAsPinned)
     uint64_t hash;
   };
   const Row rows[] = {
-    { 1.0, false, 0x38900c8d5ee76449ull }, { 1.5, false, 0xed1e88225fff685aull },
-    { 2.0, false, 0xf8f351db9a7ad3cbull }, { 3.0, false, 0x0740fbd8f211e0f7ull },
-    { 1.0, true, 0x2bb4b34c4f4aecb1ull },  { 1.5, true, 0xd0dc86e0d565f5afull },
-    { 2.0, true, 0xf7b410a22e73e4d9ull },  { 3.0, true, 0x2a59cfce7cb0d683ull },
+    { 1.0, false, 0x62d091041343cc81ull }, { 1.5, false, 0x72edecde42294f3aull },
+    { 2.0, false, 0x7f385ea66eb22fabull }, { 3.0, false, 0x92f0b4f285aa3973ull },
+    { 1.0, true, 0xcb23e0d48d606449ull },  { 1.5, true, 0x72659af4b1212f17ull },
+    { 2.0, true, 0xc7b6718bfb92bb59ull },  { 3.0, true, 0xd897a25da84375efull },
   };
   for (const Row& r : rows) {
     for (const bool wide : { false, true }) {

@@ -206,7 +206,7 @@ void reference_controls(cairo_t* cr, const UiInstance& ui)
   char label[8];
   for (int j = 0; j <= 4; ++j) {
     std::snprintf(label, sizeof label, "%d", -12 * j);
-    text(cr, label, 760 - j * 0.25 * 714 - 10, 440, 8, COL_TEXT);
+    text(cr, label, 46 + j * 0.25 * 714 - 10, 440, 8, COL_TEXT);
   }
 }
 

@@ -2,6 +2,7 @@
 // Tests the host-facing logic that needs no X server: the scale setting, the feature walk, port
 // event reception, the extension data and the write queue's compaction.
 #include "fake_host.hpp"
+#include "host/cycle_pacing.hpp"
 #include "host/features.hpp"
 #include "host/instance.hpp"
 #include "host/ports.hpp"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <limits>
 
 using namespace kelvorande;
@@ -67,10 +69,11 @@ struct PortEvents : ::testing::Test {
   {
     ui_port_event(h != nullptr ? h : &ui, port, size, format, buf);
   }
-  std::vector<float> ports()
+  static constexpr uint32_t PORTS[] = { 6, 7, 8, 9, 10, 11, 12, 13, 15 };
+  std::vector<float>        ports()
   {
     std::vector<float> v;
-    for (uint32_t p = 6; p <= 13; ++p) {
+    for (uint32_t p : PORTS) {
       v.push_back(*port_field(ui, p));
     }
     return v;
@@ -78,17 +81,25 @@ struct PortEvents : ::testing::Test {
 };
 } // namespace
 
+// The meter ports (11 to 13 and 15) also note when their latest event came.
 TEST_F(PortEvents, EachPortReachesItsOwnFieldOnly)
 {
-  const std::vector<float> defaults = { -24, 15, 10, 200, 0, 0, 0, 1 };
+  const std::vector<float> defaults = { -24, 15, 10, 200, 0, 0, 0, 1, 0 };
   EXPECT_EQ(ports(), defaults);
-  for (uint32_t port = 6; port <= 13; ++port) {
+  for (size_t i = 0; i < std::size(PORTS); ++i) {
     SetUp();
-    const float value = 100.0f + static_cast<float>(port);
-    send(port, 4, 0, &value);
+    ui.port_meters_ns   = 0;
+    const float value   = 100.0f + static_cast<float>(PORTS[i]);
+    const auto  earlier = monotonic_ns();
+    send(PORTS[i], 4, 0, &value);
     std::vector<float> expected = defaults;
-    expected[port - 6]          = value;
-    EXPECT_EQ(ports(), expected) << "port " << port;
+    expected[i]                 = value;
+    EXPECT_EQ(ports(), expected) << "port " << PORTS[i];
+    if (PORTS[i] >= 11) {
+      EXPECT_GE(ui.port_meters_ns, earlier) << "port " << PORTS[i];
+    } else {
+      EXPECT_EQ(ui.port_meters_ns, 0) << "port " << PORTS[i];
+    }
   }
 }
 
@@ -101,7 +112,8 @@ TEST_F(PortEvents, MalformedEventsChangeNothing)
   send(5, 4, 0, &value);
   send(14, 4, 0, &value);
   ui_port_event(nullptr, 6, 4, 0, &value);
-  EXPECT_EQ(ports(), (std::vector<float>{ -24, 15, 10, 200, 0, 0, 0, 1 }));
+  EXPECT_EQ(ports(), (std::vector<float>{ -24, 15, 10, 200, 0, 0, 0, 1, 0 }));
+  EXPECT_EQ(ui.port_meters_ns, 0);
 }
 
 TEST_F(PortEvents, StoredBitForBitWhateverTheFormat)
@@ -111,7 +123,7 @@ TEST_F(PortEvents, StoredBitForBitWhateverTheFormat)
   EXPECT_EQ(ui.threshold_db, 10.0f);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   send(13, 4, 0, &nan);
-  EXPECT_TRUE(std::isnan(ui.gain));
+  EXPECT_TRUE(std::isnan(ui.port_meters.gain));
 }
 
 TEST(ExtensionData, OnlyTheIdleInterface)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h> // before X11, whose macros clash with its names
 
 #include "fake_host.hpp"
+#include "host/cycle_pacing.hpp"
 #include "host/instance_access.hpp"
 #include "host/ports.hpp"
 #include "meters/history.hpp"
@@ -112,7 +113,7 @@ TEST(InstanceFeed, FoundOnlyWithBothFeaturesAndTheInterface)
 }
 
 // The file holds another instance's meters; the step shows its own instance's, and when that has
-// none yet the step changes nothing rather than show the file.
+// processed no block yet the step records silence rather than show the file.
 TEST(InstanceFeed, MeterStepReadsTheOwnInstanceInsteadOfTheFile)
 {
   char      path[] = "/tmp/kelvorande-feed-XXXXXX";
@@ -126,25 +127,26 @@ TEST(InstanceFeed, MeterStepReadsTheOwnInstanceInsteadOfTheFile)
   set_parameter_defaults(*ui);
   ui->meter_feed      = { read_meters, &effect_instance };
   instance_has_meters = false;
-  meter_step(*ui, path);
-  EXPECT_EQ(ui->hist_count, 0);
+  meter_step(*ui, monotonic_ns(), path);
+  EXPECT_EQ(ui->hist_count, 1);
   EXPECT_EQ(ui->key_level, 0.0f);
   EXPECT_EQ(ui->gain, 1.0f);
+  EXPECT_EQ(ui->hist[SERIES_KEY][0], 0.0f);
 
   instance_has_meters = true;
-  meter_step(*ui, path);
-  EXPECT_EQ(ui->hist_count, 1);
+  meter_step(*ui, monotonic_ns(), path);
+  EXPECT_EQ(ui->hist_count, 2);
   EXPECT_EQ(ui->key_level, 0.5f);
   EXPECT_EQ(ui->out_level, 0.25f);
   EXPECT_EQ(ui->gain, 0.1f);
   EXPECT_EQ(ui->source_level, 0.4f);
-  EXPECT_EQ(ui->hist[SERIES_KEY][0], 0.5f);
-  EXPECT_FLOAT_EQ(ui->hist[SERIES_GR][0], 20.0f);
-  EXPECT_EQ(ui->hist[SERIES_SOURCE][0], 0.4f);
-  EXPECT_EQ(ui->hist[SERIES_OUT][0], 0.25f);
+  EXPECT_EQ(ui->hist[SERIES_KEY][1], 0.5f);
+  EXPECT_FLOAT_EQ(ui->hist[SERIES_GR][1], 20.0f);
+  EXPECT_EQ(ui->hist[SERIES_SOURCE][1], 0.4f);
+  EXPECT_EQ(ui->hist[SERIES_OUT][1], 0.25f);
 
   ui->meter_feed = {}; // without it: the file, as before
-  meter_step(*ui, path);
+  meter_step(*ui, monotonic_ns(), path);
   EXPECT_EQ(ui->key_level, 0.9f);
   std::remove(path);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 // Tests the meter feed: the ring's push and reading order, the gain-reduction conversion and the
 // meter step against files of every shape, including ones that must never block the UI.
+#include "host/cycle_pacing.hpp"
 #include "host/ports.hpp"
 #include "host/ui_state.hpp"
 #include "meters/gain_reduction.hpp"
@@ -160,7 +161,7 @@ void make_file(const fs::path& path, const FileCase& c)
 // and a writer opened on the FIFO then lets the stuck open return.
 void meter_step_bounded(UiState& ui, const fs::path& path)
 {
-  auto done = std::async(std::launch::async, [&] { meter_step(ui, path.c_str()); });
+  auto done = std::async(std::launch::async, [&] { meter_step(ui, monotonic_ns(), path.c_str()); });
   if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
     ADD_FAILURE() << "the meter step blocked";
     const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
@@ -223,7 +224,7 @@ TEST(MeterStep, StoresNonFiniteValuesAsTheyStand)
   const MeterSnapshot snap = { NaN, Inf, NaN, -Inf };
   auto                ui   = fresh_instance();
   write_bytes(dir.file(), &snap, sizeof snap);
-  meter_step(*ui, dir.file().c_str());
+  meter_step(*ui, monotonic_ns(), dir.file().c_str());
   EXPECT_TRUE(std::isnan(ui->key_level));
   EXPECT_EQ(ui->out_level, Inf);
   EXPECT_TRUE(std::isnan(ui->gain));
@@ -243,10 +244,10 @@ TEST(MeterStep, EachStepReadsTheFileAfresh)
   for (int j = 0; j < 5; ++j) {
     const MeterSnapshot snap = { 0.1f * static_cast<float>(j), 0.0f, 1.0f, 0.0f };
     write_bytes(dir.file(), &snap, sizeof snap);
-    meter_step(*ui, dir.file().c_str());
+    meter_step(*ui, monotonic_ns(), dir.file().c_str());
   }
   fs::remove(dir.file());
-  meter_step(*ui, dir.file().c_str()); // gone: the graph stops scrolling
+  meter_step(*ui, monotonic_ns(), dir.file().c_str()); // gone: the graph stops scrolling
   ASSERT_EQ(ui->hist_count, 5);
   for (int k = 0; k < 5; ++k) {
     EXPECT_FLOAT_EQ(ui->hist[SERIES_KEY][history_slot(*ui, k)], 0.1f * static_cast<float>(k));
@@ -260,7 +261,7 @@ TEST(MeterStep, ReadsTheMachineWidePathByDefault)
   const MeterSnapshot snap = { 0.5f, 0.25f, 0.5f, 0.125f };
   write_bytes(METER_FILE_PATH, &snap, sizeof snap);
   auto ui = fresh_instance();
-  meter_step(*ui);
+  meter_step(*ui, monotonic_ns());
   EXPECT_EQ(ui->key_level, 0.5f);
   EXPECT_EQ(ui->source_level, 0.125f);
   EXPECT_EQ(ui->hist_count, 1);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: ISC
 // Tests two duckers in one process, the effect module loaded once: A ducks under a loud key, B
 // passes its source with a silent key. With instance-access and data-access each UI shows its own
-// instance's meters in its history and bars; without them both read the shared file, as before,
-// and so both show whichever instance ran last.
+// instance's meters in its history and bars, and silence once its instance stops; without them
+// each UI shows its own instance's ports while the host forwards them, and otherwise the shared
+// file, that is whichever instance ran last.
 #include <gtest/gtest.h> // before X11, whose macros clash with its names
 
 #include "fake_effect.hpp"
@@ -11,15 +12,18 @@
 #include "host/port_map.hpp"
 #include "meters/gain_reduction.hpp"
 #include "meters/history.hpp"
+#include "meters/meter_step.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
 #include "render/canvas.hpp"
 #include "xvfb.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <pthread.h>
+#include <thread>
 
 using namespace kelvorande;
 using namespace kelvorande::test;
@@ -68,14 +72,14 @@ UiInstance& instance(const HostedUi& ui)
 }
 
 // The UI's newest history samples and its bars, read under its lock (between two frames), hold
-// the meters of `fx`: for A a KEY bar filled to 0.8 and a GR bar to 15 dB, for B both empty.
-void expect_shows(const HostedUi& hosted, const HostedEffect& fx, const char* what,
+// the meters `m`: for A's a KEY bar filled to 0.8 and a GR bar to 15 dB, for B's or silence both
+// empty.
+void expect_shows(const HostedUi& hosted, const MeterSnapshot& m, const char* what,
                   int newest = NEWEST)
 {
   SCOPED_TRACE(what);
-  UiInstance&         ui      = instance(hosted);
-  const MeterSnapshot m       = fx.expected_meters();
-  const bool          ducking = m.gain < 0.5f;
+  UiInstance& ui      = instance(hosted);
+  const bool  ducking = m.gain < 0.5f;
   pthread_mutex_lock(&ui.lock);
   ASSERT_GE(ui.hist_count, newest);
   int wrong = 0;
@@ -117,8 +121,8 @@ TEST(InstanceMeters, EachUiShowsItsOwnInstance)
   }
   ASSERT_NEAR(session.a.control(PORT_GAIN), std::pow(10.0f, -15.0f / 20.0f), 1e-4f) << "A ducks";
   ASSERT_EQ(session.b.control(PORT_GAIN), 1.0f) << "B does not";
-  expect_shows(*session.ui_a, session.a, "UI A");
-  expect_shows(*session.ui_b, session.b, "UI B");
+  expect_shows(*session.ui_a, session.a.expected_meters(), "UI A");
+  expect_shows(*session.ui_b, session.b.expected_meters(), "UI B");
 }
 
 // Without the features the file is the only feed: the instance that ran last is on both.
@@ -134,6 +138,72 @@ TEST(InstanceMeters, WithoutAccessBothUisReadTheFile)
   }
   // Each UI's last cycle began after B's last run, so its newest sample and frame are B's;
   // its thread may have read A's meters in between runs before.
-  expect_shows(*session.ui_a, session.b, "UI A", 1);
-  expect_shows(*session.ui_b, session.b, "UI B", 1);
+  expect_shows(*session.ui_a, session.b.expected_meters(), "UI A", 1);
+  expect_shows(*session.ui_b, session.b.expected_meters(), "UI B", 1);
+}
+
+namespace {
+
+// What a host does that runs each UI apart from its effect: it forwards the instance's four
+// meter ports to its own UI.
+void forward_ports(const HostedEffect& fx, const HostedUi& ui)
+{
+  for (uint32_t port : { PORT_KEY_LEVEL, PORT_OUT_LEVEL, PORT_GAIN, PORT_SOURCE_LEVEL }) {
+    ui.port_event(port, fx.control(port));
+  }
+}
+
+} // namespace
+
+// Without the features but with the ports forwarded 30 times a second, each UI shows its own
+// instance, while the file holds one instance and then the other. Once the ports stop for
+// 250 ms, the file is the feed again.
+TEST(InstanceMeters, OutOfProcessEachUiShowsItsOwnInstanceThroughItsPorts)
+{
+  REQUIRE_PRIVATE_SHM();
+  unsetenv("KELVORANDE_UI_SCALE");
+  TwoDuckers session(false);
+  ASSERT_NE(session.ui_a->handle(), nullptr);
+  ASSERT_NE(session.ui_b->handle(), nullptr);
+  for (int i = 0; i < 40; ++i) {
+    HostedEffect& last  = i % 2 == 0 ? session.a : session.b; // its meters stay in the file
+    HostedEffect& other = i % 2 == 0 ? session.b : session.a;
+    for (int block = 0; block < 6; ++block) { // 32 ms of audio
+      other.run();
+      last.run();
+    }
+    forward_ports(session.a, *session.ui_a);
+    forward_ports(session.b, *session.ui_b);
+    session.ui_a->idle();
+    session.ui_b->idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(33));
+  }
+  expect_shows(*session.ui_a, session.a.expected_meters(), "UI A", 20);
+  expect_shows(*session.ui_b, session.b.expected_meters(), "UI B", 20);
+
+  session.a.run();
+  session.b.run(); // the file now holds B's meters
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session.ui_a->idle();
+  expect_shows(*session.ui_a, session.b.expected_meters(), "UI A, the ports silent", 1);
+}
+
+// With access to its own instance, a UI whose instance stops running (a host's Activate switch)
+// shows silence in its bars and history after 250 ms, and the live meters with the next block.
+TEST(InstanceMeters, AStoppedInstanceShowsSilenceThenItsNextBlock)
+{
+  REQUIRE_PRIVATE_SHM();
+  unsetenv("KELVORANDE_UI_SCALE");
+  TwoDuckers session(true);
+  ASSERT_NE(session.ui_a->handle(), nullptr);
+  for (int i = 0; i < ROUNDS; ++i) {
+    session.round();
+  }
+  expect_shows(*session.ui_a, session.a.expected_meters(), "running");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session.ui_a->idle();
+  expect_shows(*session.ui_a, SILENCE, "stopped for 300 ms", 1);
+  session.a.run();
+  session.ui_a->idle();
+  expect_shows(*session.ui_a, session.a.expected_meters(), "running again", 1);
 }
