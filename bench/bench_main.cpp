@@ -14,12 +14,12 @@
 
 #include "host/instance.hpp"
 #include "host/lifecycle.hpp"
+#include "raster/raster.hpp"
 #include "render/controls.hpp"
 #include "render/draw.hpp"
 #include "render/frame.hpp"
 #include "render/frame_scratch.hpp"
 #include "render/graph.hpp"
-#include "render/raster.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include "render/frame.hpp"
 
+#include "raster/outline.hpp"
 #include "render/frame_scratch.hpp"
-#include "render/outline.hpp"
 #include "render/paint.hpp"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 // the end of the frame).
 #pragma once
 
+#include "raster/pixels.hpp"
 #include "render/canvas.hpp"
 #include "render/faces.hpp"
-#include "render/pixels.hpp"
 
 #include <cairo.h>
 #include <optional>

@@ -5,9 +5,9 @@
 // next.
 #pragma once
 
+#include "raster/outline.hpp"
+#include "raster/raster.hpp"
 #include "render/canvas.hpp"
-#include "render/outline.hpp"
-#include "render/raster.hpp"
 
 namespace kelvorande {
 

@@ -3,8 +3,8 @@
 // once with the exact share of each pixel inside them (raster.cpp tells how).
 #pragma once
 
-#include "render/composite.hpp"
-#include "render/pixels.hpp"
+#include "raster/composite.hpp"
+#include "raster/pixels.hpp"
 
 #include <memory>
 

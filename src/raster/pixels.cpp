@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "render/pixels.hpp"
+#include "raster/pixels.hpp"
 
 #include <algorithm>
 #include <climits>

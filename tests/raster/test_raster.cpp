@@ -4,9 +4,9 @@
 // to the pixel's square), for a triangle, a square with a hole and an area down to a baseline.
 // Outlines: strokes and circles against cairo's own at a small size. Colours: whole pixels of
 // every palette colour, as cairo gives them.
+#include "raster/outline.hpp"
+#include "raster/raster.hpp"
 #include "render/canvas.hpp"
-#include "render/outline.hpp"
-#include "render/raster.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "render/outline.hpp"
+#include "raster/outline.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // default (butt caps, mitred joins with a miter limit of 10, bevelled beyond), and circles.
 #pragma once
 
+#include "raster/raster.hpp"
 #include "render/canvas.hpp"
-#include "render/raster.hpp"
 
 namespace kelvorande {
 
