@@ -5,6 +5,8 @@
 
 #include "host/parameters.hpp"
 #include "meters/history.hpp"
+#include "raster/point.hpp"
+#include "raster/rgb.hpp"
 
 #include <cmath>
 
@@ -83,14 +85,6 @@ inline double           sample_to_x(int i, int n) noexcept
 {
   return PLOT_RIGHT - static_cast<double>(n - 1 - i) * SAMPLE_DX;
 }
-
-struct Point {
-  double x, y;
-};
-
-struct Rgb {
-  double r, g, b;
-};
 
 inline constexpr Rgb COL_BACKGROUND{ 0.125, 0.125, 0.145 };
 inline constexpr Rgb COL_PANEL{ 0.15, 0.15, 0.175 };

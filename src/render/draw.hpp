@@ -16,4 +16,8 @@ void present(UiInstance& ui) noexcept;
 // render_frame, then present.
 void draw(UiInstance& ui) noexcept;
 
+// Releases the frame's working memory (made with the first frame for the image's size); before
+// the images are released, and wherever they are.
+void release_frame_scratch(UiInstance& ui) noexcept;
+
 } // namespace kelvorande

@@ -3,7 +3,6 @@
 
 #include "host/ports.hpp"
 #include "render/draw.hpp"
-#include "render/frame_scratch.hpp"
 
 #include <cstdio>
 #include <cstdlib>
