@@ -2,6 +2,7 @@
 #include "fuzz_support.hpp"
 
 #include "host/ports.hpp"
+#include "render/canvas.hpp"
 #include "render/draw.hpp"
 
 #include <cstdio>
