@@ -11,7 +11,7 @@
 
 #include "host/instance.hpp"
 #include "host/lifecycle.hpp"
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "plugin/published_meters.hpp"
+#include "published_meters.hpp"
 
 namespace kelvorande::ducker {
 

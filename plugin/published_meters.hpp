@@ -4,7 +4,7 @@
 // values of one and the same block.
 #pragma once
 
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 #include <atomic>
 #include <cstdint>

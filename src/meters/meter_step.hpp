@@ -3,7 +3,7 @@
 // host gave access to it, else from the snapshot file, and appends one history sample.
 #pragma once
 
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 namespace kelvorande {
 

@@ -3,8 +3,8 @@
 // Drawing and hit testing both use these, so a line or knob is grabbed exactly where it is drawn.
 #pragma once
 
-#include "host/parameters.hpp"
 #include "meters/history.hpp"
+#include "parameters.hpp"
 #include "raster/point.hpp"
 #include "raster/rgb.hpp"
 

@@ -5,11 +5,11 @@
 // effect, ducking as its values say.
 #include "private_shm.hpp"
 
-#include "host/parameters.hpp"
+#include "ducker_settings.hpp"
 #include "host/ports.hpp"
 #include "host/ui_state.hpp"
 #include "input/drag.hpp"
-#include "plugin/ducker_settings.hpp"
+#include "parameters.hpp"
 #include "render/knob.hpp"
 
 #include <algorithm>

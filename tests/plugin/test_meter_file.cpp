@@ -2,8 +2,8 @@
 // Tests the effect's side of the meter file: how it is created, sized and refused, that the UI's
 // meter step reads exactly what the effect publishes, and that the real file outlives the effect.
 #include "host/ui_state.hpp"
+#include "meter_file.hpp"
 #include "meters/meter_step.hpp"
-#include "plugin/meter_file.hpp"
 #include "private_shm.hpp"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // Tests the lock-free record through which the audio thread hands its latest meters to a UI
 // thread: a reader gets nothing before the first block, and afterwards always the four values of
 // one and the same block, never a mix of two, however the two threads interleave.
-#include "plugin/published_meters.hpp"
+#include "published_meters.hpp"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include "fake_effect.hpp"
 
-#include "host/parameters.hpp"
 #include "module_loader.hpp"
+#include "parameters.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include "fake_host.hpp"
 #include "host/instance_access.hpp"
 #include "host/ports.hpp"
+#include "instance_meters.hpp"
 #include "meters/history.hpp"
-#include "meters/instance_meters.hpp"
 #include "meters/meter_step.hpp"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // same numbers, and a test holds the two together.
 #pragma once
 
-#include "host/port_map.hpp"
+#include "port_map.hpp"
 
 #include <cstdint>
 
