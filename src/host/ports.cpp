@@ -2,6 +2,7 @@
 #include "host/ports.hpp"
 
 #include "host/instance.hpp"
+#include "render/canvas.hpp"
 
 #include <cstring>
 

@@ -9,6 +9,7 @@
 #include "raster/rgb.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 namespace kelvorande {
 
@@ -44,6 +45,31 @@ inline constexpr double OUT_BAR_Y = 392.0;
 inline constexpr double GR_BAR_Y  = 418.0;
 inline constexpr double BAR_H     = 18.0;
 inline constexpr double GR_BAR_H  = 10.0;
+
+// The knobs in their fixed order: knob i writes port KNOB_PORTS[i].
+inline constexpr int      KNOB_COUNT             = 4;
+inline constexpr uint32_t KNOB_PORTS[KNOB_COUNT] = { PORT_THRESHOLD, PORT_AMOUNT, PORT_ATTACK,
+                                                     PORT_RELEASE };
+
+// A knob's full travel is its parameter's full range, on screen and under a drag: the drag covers
+// it in this many logical units of vertical travel.
+inline constexpr float KNOB_DRAG_TRAVEL = 150.0f;
+
+constexpr const Parameter& knob_parameter(int knob) noexcept
+{
+  return parameter(KNOB_PORTS[knob]);
+}
+
+constexpr float knob_span(int knob) noexcept
+{
+  return knob_parameter(knob).max - knob_parameter(knob).min;
+}
+
+// Change of knob i's value per logical unit of vertical travel.
+constexpr float knob_drag_step(int knob) noexcept
+{
+  return knob_span(knob) / KNOB_DRAG_TRAVEL;
+}
 
 // Knobs: knob i sits at (KNOB_CX[i & 1], KNOB_CY[i >> 1]).
 inline constexpr double      KNOB_CX[2]  = { 802.0, 862.0 };

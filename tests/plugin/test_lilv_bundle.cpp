@@ -10,6 +10,7 @@
 #include "host/ui_state.hpp"
 #include "input/drag.hpp"
 #include "parameters.hpp"
+#include "render/canvas.hpp"
 #include "render/knob.hpp"
 
 #include <algorithm>
