@@ -50,7 +50,7 @@ void draw_gr_scale(FramePainter& p) noexcept
 
 } // namespace
 
-void draw_control_panel(FramePainter& p, const UiInstance& ui) noexcept
+void draw_control_panel(FramePainter& p, const UiState& ui) noexcept
 {
   p.face(PANEL_FACE);
 

@@ -2,9 +2,9 @@
 // One frame: composed off screen in full, then presented in one paint.
 #pragma once
 
-#include "host/instance.hpp"
-
 namespace kelvorande {
+
+struct UiInstance;
 
 // Renders the whole frame into img_cr (needs only img_surface and img_cr, so tests can draw
 // without X).

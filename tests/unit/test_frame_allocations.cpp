@@ -6,8 +6,6 @@
 // (presentation, event drain and meter step included). The libraries' own count is reported:
 // cairo 1.16 takes two small blocks for every text it composites (its per-operation source and
 // clip objects), whatever the caller does.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "host/instance.hpp"
 #include "host/lifecycle.hpp"
 #include "meters/history.hpp"
@@ -20,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <link.h>
 #include <new>
 #include <string>

@@ -3,8 +3,6 @@
 // passes its source with a silent key. With instance-access and data-access each UI shows its own
 // instance's meters in its history and bars; without them both read the shared file, as before,
 // and so both show whichever instance ran last.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_effect.hpp"
 #include "fake_host.hpp"
 #include "host/instance.hpp"
@@ -18,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <pthread.h>
 
