@@ -2,8 +2,8 @@
 #include "render/frame.hpp"
 
 #include "raster/outline.hpp"
+#include "render/cairo_text.hpp"
 #include "render/frame_scratch.hpp"
-#include "render/paint.hpp"
 
 #include <algorithm>
 #include <cmath>
