@@ -4,7 +4,6 @@
 #include "meters/history.hpp"
 #include "render/canvas.hpp"
 #include "render/faces.hpp"
-#include "render/graph_levels.hpp"
 
 #include <cstdio>
 

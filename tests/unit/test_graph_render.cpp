@@ -5,7 +5,6 @@
 #include "meters/history.hpp"
 #include "pixels.hpp"
 #include "render/canvas.hpp"
-#include "render/graph_levels.hpp"
 
 #include <cmath>
 #include <cstring>

@@ -8,7 +8,6 @@
 #include "pixels.hpp"
 #include "private_shm.hpp"
 #include "render/canvas.hpp"
-#include "render/graph_levels.hpp"
 #include "ui_display_test.hpp"
 #include "xvfb.hpp"
 
