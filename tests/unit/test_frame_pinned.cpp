@@ -166,7 +166,7 @@ TEST(FramePinned, EveryPixelAsPinned)
       SCOPED_TRACE(testing::Message() << "scale " << r.scale << (r.busy ? " busy" : " at rest")
                                       << (wide ? " eight columns" : " four columns"));
       OffscreenUi off(r.scale);
-      test::fill_lively(off.ui);
+      fill_lively(off.ui);
       if (r.busy) {
         set_busy_state(off.ui);
       }

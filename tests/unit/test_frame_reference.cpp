@@ -20,7 +20,6 @@
 #include <string>
 
 using namespace kelvorande;
-using test::fill_lively;
 using test::OffscreenUi;
 
 namespace {
