@@ -15,15 +15,8 @@ namespace kelvorande::test {
 
 EffectModule::EffectModule()
 {
-  std::string why;
   descriptor =
-    load_descriptor<LV2_Descriptor>(KELVORANDE_DUCKER_MODULE, "lv2_descriptor", &library, &why);
-  if (descriptor == nullptr) {
-    if (library != nullptr) {
-      dlclose(library);
-    }
-    throw std::runtime_error(why);
-  }
+    require_descriptor<LV2_Descriptor>(KELVORANDE_DUCKER_MODULE, "lv2_descriptor", &library);
 }
 
 EffectModule::~EffectModule()

@@ -36,15 +36,8 @@ void WriteRecorder::clear()
 
 UiModule::UiModule()
 {
-  std::string why;
   descriptor =
-    load_descriptor<LV2UI_Descriptor>(KELVORANDE_UI_MODULE, "lv2ui_descriptor", &library, &why);
-  if (descriptor == nullptr) {
-    if (library != nullptr) {
-      dlclose(library);
-    }
-    throw std::runtime_error(why);
-  }
+    require_descriptor<LV2UI_Descriptor>(KELVORANDE_UI_MODULE, "lv2ui_descriptor", &library);
   idle =
     static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
 }
