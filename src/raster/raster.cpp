@@ -81,7 +81,7 @@ void Rasterizer::add_edge(double x0, double y0, double x1, double y1) noexcept
     return;
   }
   if (count_ == CAPACITY) {
-    assert(!"more edges than the rasterizer holds");
+    assert(false && "more edges than the rasterizer holds");
     dropped_ = true;
     return;
   }
