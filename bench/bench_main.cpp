@@ -14,12 +14,12 @@
 
 #include "host/instance.hpp"
 #include "host/lifecycle.hpp"
+#include "raster/raster.hpp"
 #include "render/controls.hpp"
 #include "render/draw.hpp"
 #include "render/frame.hpp"
 #include "render/frame_scratch.hpp"
 #include "render/graph.hpp"
-#include "render/raster.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cerrno>
@@ -190,17 +190,17 @@ void draw_paced(benchmark::State& state, double scale, History history)
 using Part = void (*)(UiInstance&);
 
 // A part of the frame with a painter of its own, as render_frame makes one for the whole frame.
-template<void (*Draw)(FramePainter&, const UiInstance&)>
+template<void (*Draw)(FramePainter&, const UiState&)>
 void painted(UiInstance& ui)
 {
   FramePainter p(ui.img_cr, frame_scratch(ui));
   Draw(p, ui);
 }
-void background_grid(FramePainter& p, const UiInstance&)
+void background_grid(FramePainter& p, const UiState&)
 {
   draw_graph_background(p);
 }
-void scales(FramePainter& p, const UiInstance&)
+void scales(FramePainter& p, const UiState&)
 {
   draw_graph_scales(p);
 }

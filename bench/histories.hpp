@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// The three histories that the benchmark draws: silence, slow smooth waves, and a lively
+// The three histories that the benchmark draws: silence, slow smooth waves, and the lively
 // kick-keyed programme with a little noise on every sample.
 #pragma once
 

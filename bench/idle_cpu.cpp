@@ -7,11 +7,12 @@
 //
 //   kelvorande_idle_bench [SECONDS [RATE_HZ...]]     default: 5 s at 0, 30 and 60 Hz
 #include "cpu_clock.hpp"
+#include "private_shm_mount.hpp"
 #include "xvfb_server.hpp"
 
 #include "host/instance.hpp"
 #include "host/lifecycle.hpp"
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -19,9 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sched.h>
 #include <string>
-#include <sys/mount.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -31,13 +30,6 @@ using namespace kelvorande::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-bool private_shm()
-{
-  return unshare(CLONE_NEWNS) == 0 &&
-         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") == 0;
-}
 
 // A kick every half second over a steady bed, rewritten every 4 ms as the effect would.
 class MeterWriter {
@@ -146,8 +138,9 @@ int main(int argc, char** argv)
   if (rates.empty()) {
     rates = { 0.0, 30.0, 60.0 };
   }
-  const bool shm = private_shm(); // before any thread starts
-  XvfbServer xvfb;
+  std::string shm_why;
+  const bool  shm = enter_private_shm(&shm_why); // before any thread starts
+  XvfbServer  xvfb;
   if (std::getenv("DISPLAY") == nullptr) {
     std::string why;
     if (!xvfb.start(1920, 1080, &why)) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "plugin/ducker_dsp.hpp"
+#include "ducker_dsp.hpp"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 // of any host or file so it can be run directly on synthetic signals.
 #pragma once
 
-#include "plugin/ducker_settings.hpp"
-#include "plugin/gain_smoother.hpp"
-#include "plugin/key_detector.hpp"
+#include "ducker_settings.hpp"
+#include "gain_smoother.hpp"
+#include "key_detector.hpp"
 
 #include <cstdint>
 

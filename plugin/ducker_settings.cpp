@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "plugin/ducker_settings.hpp"
+#include "ducker_settings.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // defaults come from the parameter table the UI reads too).
 #pragma once
 
-#include "host/parameters.hpp"
+#include "parameters.hpp"
 
 namespace kelvorande::ducker {
 

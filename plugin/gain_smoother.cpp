@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "plugin/gain_smoother.hpp"
+#include "gain_smoother.hpp"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "plugin/key_detector.hpp"
+#include "key_detector.hpp"
 
 #include <cmath>
 

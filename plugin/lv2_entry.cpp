@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: ISC
 // The effect's LV2 descriptor and the library's single exported symbol.
-#include "host/port_map.hpp"
-#include "meters/instance_meters.hpp"
-#include "plugin/ducker_dsp.hpp"
-#include "plugin/meter_file.hpp"
-#include "plugin/peak_hold.hpp"
-#include "plugin/published_meters.hpp"
+#include "ducker_dsp.hpp"
+#include "instance_meters.hpp"
+#include "meter_file.hpp"
+#include "peak_hold.hpp"
+#include "port_map.hpp"
+#include "published_meters.hpp"
 
 #include <cstring>
 #include <lv2/core/lv2.h>

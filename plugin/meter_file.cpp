@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "plugin/meter_file.hpp"
+#include "meter_file.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -2,7 +2,7 @@
 // The effect's side of the meter snapshot file that the UI reads once per frame.
 #pragma once
 
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 namespace kelvorande::ducker {
 

@@ -3,7 +3,7 @@
 // reader who sees the result misses none of the blocks.
 #pragma once
 
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 namespace kelvorande::ducker {
 

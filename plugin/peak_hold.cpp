@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
-#include "plugin/peak_hold.hpp"
+#include "peak_hold.hpp"
 
-#include "plugin/meter_peaks.hpp"
+#include "meter_peaks.hpp"
 
 #include <cmath>
 

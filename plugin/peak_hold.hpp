@@ -5,7 +5,7 @@
 // often; with the hold, a reader at 25 Hz or faster sees every block's peaks.
 #pragma once
 
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 #include <cstdint>
 

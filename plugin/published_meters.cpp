@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
-#include "plugin/published_meters.hpp"
+#include "published_meters.hpp"
 
-#include "plugin/meter_peaks.hpp"
+#include "meter_peaks.hpp"
 
 namespace kelvorande::ducker {
 

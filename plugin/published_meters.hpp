@@ -5,7 +5,7 @@
 // all the blocks since the previous read.
 #pragma once
 
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 #include <atomic>
 #include <cstdint>

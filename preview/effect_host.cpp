@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "effect_host.hpp"
 
-#include "host/parameters.hpp"
+#include "parameters.hpp"
 
 #include "module_loader.hpp"
 #include "programme.hpp"

@@ -3,7 +3,7 @@
 // runs it at real-time pace on a synthetic programme in a thread of its own.
 #pragma once
 
-#include "host/port_map.hpp"
+#include "port_map.hpp"
 
 #include <atomic>
 #include <lv2/core/lv2.h>

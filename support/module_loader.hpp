@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <dlfcn.h>
+#include <stdexcept>
 #include <string>
 
 namespace kelvorande {
@@ -24,6 +25,24 @@ const Descriptor* load_descriptor(const std::string& path, const char* entry_poi
   const Descriptor* descriptor = entry != nullptr ? entry(0) : nullptr;
   if (descriptor == nullptr) {
     *why = path + " has no " + entry_point + "(0)";
+  }
+  return descriptor;
+}
+
+// load_descriptor for a caller that cannot go on without the module (the tests' fake hosts):
+// the module is closed again and the reason thrown.
+template<class Descriptor>
+const Descriptor* require_descriptor(const std::string& path, const char* entry_point,
+                                     void** library)
+{
+  std::string       why;
+  const Descriptor* descriptor = load_descriptor<Descriptor>(path, entry_point, library, &why);
+  if (descriptor == nullptr) {
+    if (*library != nullptr) {
+      dlclose(*library);
+      *library = nullptr;
+    }
+    throw std::runtime_error(why);
   }
   return descriptor;
 }

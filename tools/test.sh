@@ -9,7 +9,7 @@
 # Usage: tools/test.sh [PHASE...] runs the named phases only, in the order given:
 #   format  the tracked C++ files as .clang-format has them, every source file's licence line
 #   quick   gcc, warnings as errors: every test
-#   asan    the same under AddressSanitizer + UndefinedBehaviorSanitizer (without e2e)
+#   asan    the same under AddressSanitizer + UndefinedBehaviorSanitizer, assertions on (without e2e)
 #   tsan    the same under ThreadSanitizer (without e2e)
 #   fuzz    clang, warnings as errors: the fuzz targets
 # Without one it runs all of them. KELVORANDE_JOBS sets the build's and ctest's parallelism
@@ -56,9 +56,11 @@ for p in $phases; do
       ;;
     # The sanitizer passes leave out only the end-to-end tests, whose hosts (jalv under jackd,
     # Ardour) are not instrumented and which the first pass has already run.
+    # The one build without NDEBUG, so that every assert and death test runs.
     asan)
-      phase "AddressSanitizer + UndefinedBehaviorSanitizer"
-      cmake -S . -B build-asan -DKELVORANDE_WERROR=ON -DKELVORANDE_SANITIZE=address,undefined
+      phase "AddressSanitizer + UndefinedBehaviorSanitizer, assertions on"
+      cmake -S . -B build-asan -DKELVORANDE_WERROR=ON -DKELVORANDE_SANITIZE=address,undefined \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g"
       cmake --build build-asan -j"$jobs"
       ctest --no-tests=error --test-dir build-asan --output-on-failure -j"$jobs" -LE e2e
       ;;

@@ -2,7 +2,7 @@
 #include "host/instance_access.hpp"
 
 #include "host/features.hpp"
-#include "meters/instance_meters.hpp"
+#include "instance_meters.hpp"
 
 #include <lv2/data-access/data-access.h>
 #include <lv2/instance-access/instance-access.h>

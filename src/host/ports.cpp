@@ -3,6 +3,7 @@
 
 #include "host/cycle_pacing.hpp"
 #include "host/instance.hpp"
+#include "render/canvas.hpp"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // Control ports 6 to 13 and 15 in the UI: their fields, port event reception and the port write.
 #pragma once
 
-#include "host/parameters.hpp"
 #include "host/ui_state.hpp"
+#include "parameters.hpp"
 
 #include <cstdint>
 #include <lv2/ui/ui.h>

@@ -3,7 +3,7 @@
 
 #include "host/x_errors.hpp"
 #include "render/canvas.hpp"
-#include "render/frame_scratch.hpp"
+#include "render/draw.hpp"
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>

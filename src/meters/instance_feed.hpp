@@ -3,7 +3,7 @@
 // instance: that instance's meters, instead of the file that every instance on the machine writes.
 #pragma once
 
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 namespace kelvorande {
 

@@ -4,7 +4,7 @@
 // access to it; else the meter port events, while they keep coming; else the snapshot file.
 #pragma once
 
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 #include <cstdint>
 

@@ -3,6 +3,8 @@
 
 #include "meters/gain_reduction.hpp"
 
+#include <cstdio>
+
 namespace kelvorande {
 
 namespace {
@@ -35,6 +37,18 @@ void draw_track(FramePainter& p, const char* caption, double caption_dy, double 
   p.outline(track.x, track.y, track.w, track.h, 1.0, COL_BAR_OUTLINE);
 }
 
+// Each label stands where a fill of that many dB ends, the fill growing from the track's left
+// end: "0" at the left, "-48" at the right, a reduction of r dB read as -r like the graph's own
+// GR scale. Every label starts 10 units before its point.
+void draw_gr_scale(FramePainter& p) noexcept
+{
+  char label[8];
+  for (int j = 0; j <= 4; ++j) {
+    std::snprintf(label, sizeof label, "%d", -12 * j);
+    p.text(label, PLOT_X + j * 0.25 * PLOT_W - 10.0, 440.0, 8.0, COL_TEXT);
+  }
+}
+
 } // namespace
 
 float bar_fill_fraction(float value) noexcept
@@ -54,10 +68,12 @@ void draw_bar(FramePainter& p, const char* caption, const Face& track, float val
   draw_track(p, caption, 14.0, 10.0, track, bar_fill_fraction(value), fill);
 }
 
-// The GR bar is smaller than the level bars: 10 high, with a one size smaller caption.
+// The GR bar is smaller than the level bars: 10 high, with a one size smaller caption, and its
+// scale below it.
 void draw_gr_bar(FramePainter& p, float gain) noexcept
 {
   draw_track(p, "GR", 8.0, 9.0, GR_TRACK, gr_fill_fraction(gain), COL_GR);
+  draw_gr_scale(p);
 }
 
 } // namespace kelvorande

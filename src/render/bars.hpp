@@ -22,7 +22,7 @@ float gr_fill_fraction(float gain) noexcept;
 void draw_bar(FramePainter& p, const char* caption, const Face& track, float value,
               Rgb fill) noexcept;
 
-// The GR bar for a linear gain, the same way on its smaller track.
+// The GR bar for a linear gain, the same way on its smaller track, with its dB scale below.
 void draw_gr_bar(FramePainter& p, float gain) noexcept;
 
 } // namespace kelvorande

@@ -3,10 +3,13 @@
 // Drawing and hit testing both use these, so a line or knob is grabbed exactly where it is drawn.
 #pragma once
 
-#include "host/parameters.hpp"
 #include "meters/history.hpp"
+#include "parameters.hpp"
+#include "raster/point.hpp"
+#include "raster/rgb.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 namespace kelvorande {
 
@@ -24,7 +27,8 @@ inline constexpr double PLOT_BOTTOM = PLOT_Y + PLOT_H; // 352
 inline constexpr double DB_MIN = -72.0; // bottom of the level axis
 inline constexpr double GR_MAX = 48.0;  // top of the gain-reduction axis
 // The gain-reduction scale uses the bottom 40 % of the plot height (134.4 units).
-inline constexpr double GR_SPAN = PLOT_H * 0.4;
+inline constexpr double GR_SHARE = 0.4;
+inline constexpr double GR_SPAN  = PLOT_H * GR_SHARE;
 
 // Control panel and the KeyPass button.
 inline constexpr double PANEL_X  = 772.0;
@@ -42,6 +46,31 @@ inline constexpr double OUT_BAR_Y = 392.0;
 inline constexpr double GR_BAR_Y  = 418.0;
 inline constexpr double BAR_H     = 18.0;
 inline constexpr double GR_BAR_H  = 10.0;
+
+// The knobs in their fixed order: knob i writes port KNOB_PORTS[i].
+inline constexpr int      KNOB_COUNT             = 4;
+inline constexpr uint32_t KNOB_PORTS[KNOB_COUNT] = { PORT_THRESHOLD, PORT_AMOUNT, PORT_ATTACK,
+                                                     PORT_RELEASE };
+
+// A knob's full travel is its parameter's full range, on screen and under a drag: the drag covers
+// it in this many logical units of vertical travel.
+inline constexpr float KNOB_DRAG_TRAVEL = 150.0f;
+
+constexpr const Parameter& knob_parameter(int knob) noexcept
+{
+  return parameter(KNOB_PORTS[knob]);
+}
+
+constexpr float knob_span(int knob) noexcept
+{
+  return knob_parameter(knob).max - knob_parameter(knob).min;
+}
+
+// Change of knob i's value per logical unit of vertical travel.
+constexpr float knob_drag_step(int knob) noexcept
+{
+  return knob_span(knob) / KNOB_DRAG_TRAVEL;
+}
 
 // Knobs: knob i sits at (KNOB_CX[i & 1], KNOB_CY[i >> 1]).
 inline constexpr double      KNOB_CX[2]  = { 802.0, 862.0 };
@@ -61,7 +90,7 @@ inline double db_to_y(double db) noexcept
   if (db > 0.0) {
     return PLOT_Y;
   }
-  return (0.0 - db) / 72.0 * PLOT_H + PLOT_Y;
+  return (0.0 - db) / (0.0 - DB_MIN) * PLOT_H + PLOT_Y;
 }
 
 // Gain reduction in dB to y: 0 dB at the bottom edge, 48 dB at 217.6. NaN counts as no reduction.
@@ -71,26 +100,25 @@ inline double gr_to_y(double gr) noexcept
     return PLOT_BOTTOM;
   }
   if (gr > GR_MAX) {
-    return PLOT_BOTTOM - PLOT_H * 0.4; // 217.6
+    return PLOT_BOTTOM - GR_SPAN; // 217.6
   }
-  return PLOT_BOTTOM - gr / 48.0 * PLOT_H * 0.4;
+  return PLOT_BOTTOM - gr / GR_MAX * PLOT_H * GR_SHARE;
+}
+
+// A linear level to y, through its dB value in double precision. A level of 0 is -inf dB and a
+// negative or NaN level a NaN dB; db_to_y puts both on the bottom edge, above 1.0 on the top.
+inline double level_to_y(float level) noexcept
+{
+  return db_to_y(20.0 * std::log10(static_cast<double>(level)));
 }
 
 // History sample i of n (0 = oldest) to x; the newest stands at the right edge and 600 samples span
 // 599 intervals, so a full history starts exactly at the left edge.
-inline constexpr double SAMPLE_DX = PLOT_W / 599.0;
+inline constexpr double SAMPLE_DX = PLOT_W / (HISTORY_LEN - 1);
 inline double           sample_to_x(int i, int n) noexcept
 {
   return PLOT_RIGHT - static_cast<double>(n - 1 - i) * SAMPLE_DX;
 }
-
-struct Point {
-  double x, y;
-};
-
-struct Rgb {
-  double r, g, b;
-};
 
 inline constexpr Rgb COL_BACKGROUND{ 0.125, 0.125, 0.145 };
 inline constexpr Rgb COL_PANEL{ 0.15, 0.15, 0.175 };

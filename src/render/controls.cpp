@@ -6,8 +6,6 @@
 #include "render/faces.hpp"
 #include "render/knob.hpp"
 
-#include <cstdio>
-
 namespace kelvorande {
 
 namespace {
@@ -37,21 +35,9 @@ void draw_keypass_button(FramePainter& p, float keypass) noexcept
   p.text("KeyPass", 816.0, 240.0, CAPTION_SIZE, COL_TEXT);
 }
 
-// Each label stands where a fill of that many dB ends, the fill growing from the track's left
-// end: "0" at the left, "-48" at the right, a reduction of r dB read as -r like the graph's own
-// GR scale. Every label starts 10 units before its point.
-void draw_gr_scale(FramePainter& p) noexcept
-{
-  char label[8];
-  for (int j = 0; j <= 4; ++j) {
-    std::snprintf(label, sizeof label, "%d", -12 * j);
-    p.text(label, PLOT_X + j * 0.25 * PLOT_W - 10.0, 440.0, 8.0, COL_TEXT);
-  }
-}
-
 } // namespace
 
-void draw_control_panel(FramePainter& p, const UiInstance& ui) noexcept
+void draw_control_panel(FramePainter& p, const UiState& ui) noexcept
 {
   p.face(PANEL_FACE);
 
@@ -66,7 +52,6 @@ void draw_control_panel(FramePainter& p, const UiInstance& ui) noexcept
   draw_bar(p, "OUT", OUT_TRACK, relaxed_load(ui.out_level),
            COL_SOURCE); // the source trace's colour
   draw_gr_bar(p, relaxed_load(ui.gain));
-  draw_gr_scale(p);
 }
 
 } // namespace kelvorande

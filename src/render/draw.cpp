@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "render/draw.hpp"
 
+#include "host/instance.hpp"
 #include "render/controls.hpp"
 #include "render/frame.hpp"
 #include "render/frame_scratch.hpp"

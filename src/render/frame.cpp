@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: ISC
 #include "render/frame.hpp"
 
+#include "raster/outline.hpp"
+#include "render/cairo_text.hpp"
 #include "render/frame_scratch.hpp"
-#include "render/outline.hpp"
-#include "render/paint.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -145,7 +145,7 @@ void FramePainter::to_device(Point* points, int n) noexcept
 void FramePainter::polyline(Point* points, int n, double width, Rgb colour) noexcept
 {
   Rasterizer* r = raster();
-  if (r == nullptr || n > HISTORY_LEN) {
+  if (r == nullptr) {
     return;
   }
   to_device(points, n);
@@ -157,13 +157,11 @@ void FramePainter::area_to_baseline(Point* points, int n, double base, Rgb colou
                                     double alpha) noexcept
 {
   Rasterizer* r = raster();
-  if (r == nullptr || n > HISTORY_LEN) {
+  if (r == nullptr) {
     return;
   }
   to_device(points, n);
-  for (int i = 1; i < n; ++i) {
-    r->add_edge(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
-  }
+  add_open_polyline(*r, points, n);
   r->fill_to_baseline(direct_->target(), paint_of(colour, alpha), base * direct_->target().scale);
 }
 

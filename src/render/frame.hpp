@@ -5,9 +5,9 @@
 // the end of the frame).
 #pragma once
 
+#include "raster/pixels.hpp"
 #include "render/canvas.hpp"
 #include "render/faces.hpp"
-#include "render/pixels.hpp"
 
 #include <cairo.h>
 #include <optional>
@@ -42,9 +42,10 @@ public:
   // A circle's outline stroked `width` wide.
   void ring(double cx, double cy, double radius, double width, Rgb colour) noexcept;
 
-  // points[0..n) stroked `width` wide, as cairo strokes by default (butt caps, mitred joins); n
-  // is at most HISTORY_LEN. Both polygons take their points in logical units and leave them in
-  // device pixels: the caller's array is the only copy of the points.
+  // points[0..n) stroked `width` wide, as cairo strokes by default (butt caps, mitred joins); a
+  // polyline longer than the frame's scratch holds joints for is not drawn, as is an area with
+  // more edges than the rasterizer holds. Both polygons take their points in logical units and
+  // leave them in device pixels: the caller's array is the only copy of the points.
   void polyline(Point* points, int n, double width, Rgb colour) noexcept;
   // The area between the polyline points[0..n) (x growing) and the horizontal line at `base`
   // below it, closed by vertical sides at both ends.

@@ -2,6 +2,7 @@
 #include "render/frame_scratch.hpp"
 
 #include "host/instance.hpp"
+#include "render/draw.hpp"
 
 #include <cairo.h>
 #include <new>

@@ -5,9 +5,9 @@
 // next.
 #pragma once
 
+#include "raster/outline.hpp"
+#include "raster/raster.hpp"
 #include "render/canvas.hpp"
-#include "render/outline.hpp"
-#include "render/raster.hpp"
 
 namespace kelvorande {
 
@@ -23,10 +23,8 @@ struct FrameScratch {
   }
 };
 
-// The instance's scratch, made for its image on first use; null when it cannot be had.
+// The instance's scratch, made for its image on first use; null when it cannot be had. It is
+// released with release_frame_scratch (draw.hpp).
 FrameScratch* frame_scratch(UiInstance& ui) noexcept;
-
-// Releases the scratch; before the images are released, and wherever they are.
-void release_frame_scratch(UiInstance& ui) noexcept;
 
 } // namespace kelvorande

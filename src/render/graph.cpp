@@ -4,7 +4,6 @@
 #include "meters/history.hpp"
 #include "render/canvas.hpp"
 #include "render/faces.hpp"
-#include "render/graph_levels.hpp"
 
 #include <cstdio>
 
@@ -25,7 +24,7 @@ double line_width(bool dragged) noexcept
 
 // Sample i of `series` at (sample_to_x(i, n), ToY(sample)), oldest first.
 template<auto ToY>
-void history_points(Point* points, const UiInstance& ui, int n, int series) noexcept
+void history_points(Point* points, const UiState& ui, int n, int series) noexcept
 {
   for (int i = 0; i < n; ++i) {
     points[i] = Point{ sample_to_x(i, n), ToY(ui.hist[series][history_slot(ui, i)]) };
@@ -34,14 +33,14 @@ void history_points(Point* points, const UiInstance& ui, int n, int series) noex
 
 // The GR area: under the gain-reduction curve, down to the plot's bottom edge, from the oldest
 // sample's x to the right edge.
-void draw_gr_area(FramePainter& p, const UiInstance& ui, int n) noexcept
+void draw_gr_area(FramePainter& p, const UiState& ui, int n) noexcept
 {
   Point points[HISTORY_LEN];
   history_points<gr_to_y>(points, ui, n, SERIES_GR);
   p.area_to_baseline(points, n, PLOT_BOTTOM, COL_GR, 0.45);
 }
 
-void draw_trace(FramePainter& p, const UiInstance& ui, int n, int series, Rgb colour,
+void draw_trace(FramePainter& p, const UiState& ui, int n, int series, Rgb colour,
                 double width) noexcept
 {
   Point points[HISTORY_LEN];
@@ -76,7 +75,7 @@ void draw_graph_scales(FramePainter& p) noexcept
   p.text("last 10 s", 704, 366, 9, COL_TEXT);
 }
 
-void draw_graph_history(FramePainter& p, const UiInstance& ui) noexcept
+void draw_graph_history(FramePainter& p, const UiState& ui) noexcept
 {
   const int n = ui.hist_count;
   if (n < 2) {
@@ -88,7 +87,7 @@ void draw_graph_history(FramePainter& p, const UiInstance& ui) noexcept
   draw_trace(p, ui, n, SERIES_OUT, COL_OUT, 1.0); // on top
 }
 
-void draw_graph_lines(FramePainter& p, const UiInstance& ui) noexcept
+void draw_graph_lines(FramePainter& p, const UiState& ui) noexcept
 {
   // Each port value is read once: the host may store a new one at any moment.
   const double ty = db_to_y(relaxed_load(ui.threshold_db));
@@ -119,7 +118,7 @@ void draw_graph_lines(FramePainter& p, const UiInstance& ui) noexcept
   }
 }
 
-void draw_graph_panel(FramePainter& p, const UiInstance& ui) noexcept
+void draw_graph_panel(FramePainter& p, const UiState& ui) noexcept
 {
   draw_graph_background(p);
   draw_graph_scales(p);

@@ -2,18 +2,18 @@
 // The graph panel: the frame's first phase.
 #pragma once
 
-#include "host/instance.hpp"
+#include "host/ui_state.hpp"
 #include "render/frame.hpp"
 
 namespace kelvorande {
 
 // The whole panel, in order: the four parts below.
-void draw_graph_panel(FramePainter& p, const UiInstance& ui) noexcept;
+void draw_graph_panel(FramePainter& p, const UiState& ui) noexcept;
 
 // Its parts, in drawing order (separate for measuring them one by one).
-void draw_graph_background(FramePainter& p) noexcept;                    // canvas, plot, grid
-void draw_graph_scales(FramePainter& p) noexcept;                        // dB labels, titles
-void draw_graph_history(FramePainter& p, const UiInstance& ui) noexcept; // GR area, traces
-void draw_graph_lines(FramePainter& p, const UiInstance& ui) noexcept;   // parameter lines, legend
+void draw_graph_background(FramePainter& p) noexcept;                 // canvas, plot, grid
+void draw_graph_scales(FramePainter& p) noexcept;                     // dB labels, titles
+void draw_graph_history(FramePainter& p, const UiState& ui) noexcept; // GR area, traces
+void draw_graph_lines(FramePainter& p, const UiState& ui) noexcept;   // parameter lines, legend
 
 } // namespace kelvorande

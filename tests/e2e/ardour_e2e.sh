@@ -32,8 +32,9 @@ require_tools "ardour xvfb util-linux mount coreutils" ardour ardour7-lua Xvfb u
   setpriv timeout
 enter_private_namespace ardour
 
-# The GR area: COL_GR at alpha 0.45 over the plot's COL_PANEL (0.15, 0.15, 0.175).
-COL_GR_AREA="0.465 0.2265 0.24025"
+# The GR area: COL_GR at alpha 0.45 over the plot's COL_PANEL.
+COL_GR_AREA=$(echo "$COL_GR $COL_PANEL" |
+  awk '{ for (i = 1; i <= 3; i++) printf "%s%g", (i > 1 ? " " : ""), 0.45 * $i + 0.55 * $(i + 3) }')
 # Ardour passes ui:scaleFactor 1.0; the UI's scale is twice the host's factor: 1800 x 920.
 SCALE=2
 UI_WIDTH=1800

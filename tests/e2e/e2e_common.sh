@@ -8,11 +8,11 @@
 
 usage() {
   echo "usage: $0 --build-dir DIR --cmake CMAKE --lv2-dir LV2_INSTALL_DIR --probe XPROBE" \
-    "[--artifacts DIR] [--sanitized SANITIZERS]" >&2
+    "--palette PALETTE.sh [--artifacts DIR] [--sanitized SANITIZERS]" >&2
   exit 2
 }
 
-build_dir="" cmake="" lv2_dir="" probe="" artifacts="" sanitized=""
+build_dir="" cmake="" lv2_dir="" probe="" palette="" artifacts="" sanitized=""
 args=("$@")
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
@@ -21,13 +21,15 @@ while [ $# -gt 0 ]; do
     --cmake) cmake=$2 ;;
     --lv2-dir) lv2_dir=$2 ;;
     --probe) probe=$2 ;;
+    --palette) palette=$2 ;;
     --artifacts) artifacts=$2 ;;
     --sanitized) sanitized=$2 ;;
     *) usage ;;
   esac
   shift 2
 done
-if [ -z "$build_dir" ] || [ -z "$cmake" ] || [ -z "$lv2_dir" ] || [ -z "$probe" ]; then
+if [ -z "$build_dir" ] || [ -z "$cmake" ] || [ -z "$lv2_dir" ] || [ -z "$probe" ] ||
+  [ -z "$palette" ]; then
   usage
 fi
 
@@ -46,21 +48,14 @@ require_tools() {
   done
 }
 
-# enter_private_namespace NAME: the script runs again in a mount namespace of its own (as root
-# directly, else as a mapped root in a user namespace), with a private /dev/shm and a temporary
-# folder $tmp named after NAME.
+# enter_private_namespace NAME: the script runs again in a mount namespace of its own with a
+# private /dev/shm (tests/support/private_shm.sh, which skips where none can be made), and a
+# temporary folder $tmp named after NAME.
 enter_private_namespace() {
   if [ -z "${KELVORANDE_E2E_IN_NAMESPACE:-}" ]; then
     export KELVORANDE_E2E_IN_NAMESPACE=1
-    if unshare --mount --propagation private true 2>/dev/null; then
-      exec unshare --mount --propagation private "$0" "${args[@]}"
-    elif unshare --user --map-root-user --mount --propagation private true 2>/dev/null; then
-      exec unshare --user --map-root-user --mount --propagation private "$0" "${args[@]}"
-    fi
-    skip "no mount namespace can be made here (needs root or unprivileged user namespaces)"
+    exec sh "$here/../support/private_shm.sh" "$0" "${args[@]}"
   fi
-  mount -t tmpfs -o mode=1777 tmpfs /dev/shm 2>/dev/null ||
-    skip "cannot mount a private /dev/shm"
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelvorande-$1.XXXXXX") || skip "no temporary directory"
   trap on_exit EXIT
   trap 'exit 1' INT TERM HUP
@@ -68,13 +63,9 @@ enter_private_namespace() {
 
 # ---- bookkeeping: started processes, checks, clean-up ------------------------------------------
 
-# The UI's palette, as the checks read it back.
-COL_GR="0.85 0.32 0.32"
-COL_KEY="0.3 0.79 0.94"
-COL_WELL="0.1 0.1 0.12"
-COL_KEYPASS_ON="0.2 0.55 0.26"
-COL_THRESHOLD="0.88 0.56 0.2"
-COL_GRID="0.2 0.2 0.235"
+# The UI's palette, as the checks read it back: generated from the canvas's colour table.
+# shellcheck source=/dev/null
+. "$palette"
 
 tmp=""
 pids=()

@@ -2,8 +2,8 @@
 #include "fuzz_support.hpp"
 
 #include "host/ports.hpp"
+#include "render/canvas.hpp"
 #include "render/draw.hpp"
-#include "render/frame_scratch.hpp"
 
 #include <cstdio>
 #include <cstdlib>

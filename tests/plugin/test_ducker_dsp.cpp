@@ -2,7 +2,7 @@
 // Tests the ducker's processing on synthetic signals: ducking and recovery times at several
 // sample rates, the threshold, the detector's hold, KeyPass, the bypass, the block meters and
 // settings that change while it runs.
-#include "plugin/ducker_dsp.hpp"
+#include "ducker_dsp.hpp"
 
 #include <algorithm>
 #include <cmath>

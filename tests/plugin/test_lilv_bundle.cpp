@@ -5,11 +5,12 @@
 // effect, ducking as its values say.
 #include "private_shm.hpp"
 
-#include "host/parameters.hpp"
+#include "ducker_settings.hpp"
 #include "host/ports.hpp"
 #include "host/ui_state.hpp"
 #include "input/drag.hpp"
-#include "plugin/ducker_settings.hpp"
+#include "parameters.hpp"
+#include "render/canvas.hpp"
 #include "render/knob.hpp"
 
 #include <algorithm>
@@ -128,8 +129,8 @@ TEST_F(InstalledBundle, UiDescriptionReachesAHostThatReadsOnlyTheEffect)
   std::vector<std::string> symbols;
   LILV_FOREACH(nodes, it, notifications)
   {
-    LilvNode* symbol = lilv_world_get(world_, lilv_nodes_get(notifications, it),
-                                      uri(std::string(LV2_CORE) + "symbol"), nullptr);
+    LilvNode* symbol =
+      lilv_world_get(world_, lilv_nodes_get(notifications, it), uri(LV2_CORE__symbol), nullptr);
     symbols.emplace_back(symbol != nullptr ? lilv_node_as_string(symbol) : "");
     lilv_node_free(symbol);
   }

@@ -3,10 +3,10 @@
 // hostile control values, the host's bypass, in-place buffers and the meters it publishes on its
 // ports, to the UI's file and to a UI in the same process.
 #include "fake_effect.hpp"
-#include "host/parameters.hpp"
-#include "host/port_map.hpp"
-#include "meters/instance_meters.hpp"
-#include "plugin/meter_file.hpp"
+#include "instance_meters.hpp"
+#include "meter_file.hpp"
+#include "parameters.hpp"
+#include "port_map.hpp"
 #include "private_shm.hpp"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // meter step reads exactly what the effect publishes, and that the real file outlives the effect.
 #include "host/cycle_pacing.hpp"
 #include "host/ui_state.hpp"
+#include "meter_file.hpp"
 #include "meters/meter_step.hpp"
-#include "plugin/meter_file.hpp"
 #include "private_shm.hpp"
 
 #include <cstddef>

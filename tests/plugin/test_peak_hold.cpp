@@ -2,7 +2,7 @@
 // Tests the hold behind the meter ports and the file: at any block size and rate, each block's
 // peaks (and its gain, at the lowest) show for at least 40 ms and are gone within 45 ms, falling
 // to what the newer blocks hold rather than to the latest block alone.
-#include "plugin/peak_hold.hpp"
+#include "peak_hold.hpp"
 
 #include <gtest/gtest.h>
 

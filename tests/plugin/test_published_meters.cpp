@@ -3,7 +3,7 @@
 // gets nothing before the first block and nothing when no block came since the previous read;
 // otherwise the highest peaks and the lowest gain of every block since then, so that however the
 // two threads interleave, each block reaches exactly one read.
-#include "plugin/published_meters.hpp"
+#include "published_meters.hpp"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -55,6 +55,9 @@ TEST(PublishedMeters, EveryBlockReachesExactlyOneReadHoweverTheThreadsInterleave
     for (; n < MAX_BLOCKS - 1 && !enough.load(std::memory_order_relaxed); ++n) {
       const auto f = static_cast<float>(n);
       meters.publish({ f, f, f, f });
+      // The audio thread publishes once a block, not back to back: without a pause between
+      // blocks a busy machine can keep the slot in the writer's hands for most of the run.
+      std::this_thread::yield();
     }
     blocks.store(n - 1);
   });

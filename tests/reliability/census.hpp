@@ -3,9 +3,8 @@
 // as sockets), threads, and the top-level windows on the X server.
 #pragma once
 
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include <X11/Xlib.h>
+#include <gtest/gtest.h>
 #include <ostream>
 
 namespace kelvorande::test {

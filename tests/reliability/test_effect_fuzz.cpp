@@ -5,8 +5,8 @@
 // or not. Audio and meters stay finite, and the gain stays between the deepest reduction and
 // unity.
 #include "fake_effect.hpp"
-#include "host/parameters.hpp"
-#include "host/port_map.hpp"
+#include "parameters.hpp"
+#include "port_map.hpp"
 #include "private_shm.hpp"
 
 #include <cmath>

@@ -4,8 +4,6 @@
 // pumps and handles a knob drag. Every write reaches the host on its own thread with a value in
 // range, and once the race is over the host's last values are the ones that stay. Under
 // ThreadSanitizer this is the check that the relaxed 32-bit fields are the only shared state.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_host.hpp"
 #include "host/instance.hpp"
 #include "private_shm.hpp"
@@ -15,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <limits>
 #include <pthread.h>
 #include <thread>

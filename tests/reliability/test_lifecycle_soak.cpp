@@ -2,8 +2,6 @@
 // Tests that 200 rounds of instantiation and cleanup (some closed by the window manager first,
 // some with two instances alive, some with the host's idle calls racing the UI thread) leave no
 // memory, descriptor, thread, X connection or window behind.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "census.hpp"
 #include "fake_host.hpp"
 #include "private_shm.hpp"
@@ -11,6 +9,7 @@
 #include "xvfb.hpp"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace kelvorande::test;

@@ -3,14 +3,12 @@
 // calls, each backed by an effect instance of its own (one module, as a host loads it) that runs
 // on its own settings and key level, while one of them is being dragged: every instance draws its
 // own values and no other's, and only the dragged one writes to its host.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_effect.hpp"
 #include "fake_host.hpp"
 #include "host/instance.hpp"
-#include "host/port_map.hpp"
 #include "meters/history.hpp"
 #include "pixels.hpp"
+#include "port_map.hpp"
 #include "private_shm.hpp"
 #include "render/canvas.hpp"
 #include "x_events.hpp"
@@ -20,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <pthread.h>
 #include <vector>

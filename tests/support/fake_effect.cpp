@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include "fake_effect.hpp"
 
-#include "host/parameters.hpp"
 #include "module_loader.hpp"
+#include "parameters.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +15,8 @@ namespace kelvorande::test {
 
 EffectModule::EffectModule()
 {
-  std::string why;
   descriptor =
-    load_descriptor<LV2_Descriptor>(KELVORANDE_DUCKER_MODULE, "lv2_descriptor", &library, &why);
-  if (descriptor == nullptr) {
-    if (library != nullptr) {
-      dlclose(library);
-    }
-    throw std::runtime_error(why);
-  }
+    require_descriptor<LV2_Descriptor>(KELVORANDE_DUCKER_MODULE, "lv2_descriptor", &library);
 }
 
 EffectModule::~EffectModule()

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "fake_host.hpp"
-#include "host/port_map.hpp"
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
+#include "port_map.hpp"
 
 #include <array>
 #include <lv2/core/lv2.h>

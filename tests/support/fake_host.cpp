@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: ISC
 #include "fake_host.hpp"
 
+#include "module_loader.hpp"
+
 #include <cstring>
 #include <dlfcn.h>
 #include <stdexcept>
+#include <string>
 
 namespace kelvorande::test {
 
@@ -33,15 +36,8 @@ void WriteRecorder::clear()
 
 UiModule::UiModule()
 {
-  library = dlopen(KELVORANDE_UI_MODULE, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    throw std::runtime_error(dlerror());
-  }
-  using Entry = const LV2UI_Descriptor* (*)(uint32_t);
-  auto entry  = reinterpret_cast<Entry>(dlsym(library, "lv2ui_descriptor"));
-  if (entry == nullptr || (descriptor = entry(0)) == nullptr) {
-    throw std::runtime_error("no lv2ui_descriptor(0)");
-  }
+  descriptor =
+    require_descriptor<LV2UI_Descriptor>(KELVORANDE_UI_MODULE, "lv2ui_descriptor", &library);
   idle =
     static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
 }

@@ -2,10 +2,9 @@
 // A fake LV2 host: loads the built UI module as a host does and records every port write.
 #pragma once
 
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include <X11/Xlib.h>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <lv2/ui/ui.h>
 #include <mutex>
 #include <thread>

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: ISC
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "meter_feed.hpp"
 
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <pthread.h>
 
 namespace kelvorande::test {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/instance.hpp"
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 namespace kelvorande::test {
 

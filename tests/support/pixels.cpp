@@ -4,7 +4,6 @@
 #include "host/ports.hpp"
 #include "host/scale.hpp"
 #include "render/draw.hpp"
-#include "render/frame_scratch.hpp"
 
 #include <X11/Xutil.h>
 #include <cmath>

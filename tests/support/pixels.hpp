@@ -2,14 +2,13 @@
 // Reading pixels back: from the off-screen image or from the window on the server.
 #pragma once
 
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "host/instance.hpp"
 #include "render/canvas.hpp"
 
 #include <X11/Xlib.h>
 #include <cairo.h>
 #include <cstdint>
+#include <gtest/gtest.h>
 
 namespace kelvorande::test {
 

@@ -4,20 +4,18 @@
 #pragma once
 
 #include "cannot_run_here.hpp"
+#include "private_shm_mount.hpp"
 
 #include <string>
 
 namespace kelvorande::test {
-
-// Call before any thread starts. False (with the reason) where it is not allowed (not root).
-bool enter_private_shm(std::string* why);
 
 // Skips the current test unless the process has its private /dev/shm (fails it instead under
 // KELVORANDE_REQUIRE_ALL).
 #define REQUIRE_PRIVATE_SHM()                                \
   do {                                                       \
     std::string why_;                                        \
-    if (!::kelvorande::test::enter_private_shm(&why_)) {     \
+    if (!::kelvorande::enter_private_shm(&why_)) {           \
       CANNOT_RUN_HERE("needs a private /dev/shm: " << why_); \
     }                                                        \
   } while (0)

@@ -3,12 +3,11 @@
 // scale variable unset around each test.
 #pragma once
 
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_host.hpp"
 
 #include <X11/Xlib.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace kelvorande::test {
 

@@ -3,9 +3,8 @@
 // would.
 #pragma once
 
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include <X11/Xlib.h>
+#include <gtest/gtest.h>
 
 namespace kelvorande::test {
 

@@ -7,14 +7,12 @@
 // count is reported: cairo 1.16 takes two small blocks for every text it composites (its
 // per-operation source and clip objects), whatever the caller does. The effect's run() and its
 // meters' hand-over to the UI allocate nothing at all and take no lock.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_effect.hpp"
 #include "host/instance.hpp"
 #include "host/lifecycle.hpp"
 #include "host/ports.hpp"
+#include "instance_meters.hpp"
 #include "meters/history.hpp"
-#include "meters/instance_meters.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
 #include "render/draw.hpp"
@@ -25,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <link.h>
 #include <new>
 #include <pthread.h>

@@ -3,8 +3,6 @@
 // the same fields: on a lively history (a kick-keyed programme with noise on every sample), with
 // the bars filled and a line dragged, at scales 1, 1.5 and 2. Anti-aliasing may differ by a little;
 // nearly every pixel must agree closely and the picture as a whole must agree on average.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "lively_history.hpp"
 #include "meters/history.hpp"
 #include "pixels.hpp"
@@ -17,11 +15,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <string>
 
 using namespace kelvorande;
-using test::fill_lively;
 using test::OffscreenUi;
 
 namespace {

@@ -2,15 +2,13 @@
 // Tests the graph panel drawn into an image without X: every element where its value puts it, at
 // every scale, probed only at pixels that a line or area covers whole, and a frame that stays
 // drawable after NaN and infinite values everywhere.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "meters/history.hpp"
 #include "pixels.hpp"
 #include "render/canvas.hpp"
-#include "render/graph_levels.hpp"
 
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-// Tests where the scale comes from: the variable, the host's ui:scaleFactor option, the default,
-// and the fit to the screen that applies to the last two.
+// Tests where the scale comes from: the variable as its table reads it, the host's ui:scaleFactor
+// option, the default, and the fit to the screen that applies to the last two.
 #include "fake_host.hpp"
 #include "fake_options.hpp"
 #include "host/scale.hpp"
@@ -43,6 +43,29 @@ std::optional<float> factor_offered(Option kind, float value)
 }
 
 } // namespace
+
+TEST(Scale, ParsesTheSettingAsTheTableSays)
+{
+  struct Row {
+    const char* text;
+    double      scale;
+    int         w, h;
+  };
+  const Row rows[] = {
+    { nullptr, 2.0, 1800, 920 }, { "1", 1.0, 900, 460 },       { "1.5", 1.5, 1350, 690 },
+    { "0.3", 0.3, 270, 138 },    { "1.25", 1.25, 1125, 575 },  { "1.5abc", 1.5, 1350, 690 },
+    { "0.25", 2.0, 1800, 920 },  { "0", 2.0, 1800, 920 },      { "-1", 2.0, 1800, 920 },
+    { "abc", 2.0, 1800, 920 },   { "", 2.0, 1800, 920 },       { "8", 8.0, 7200, 3680 },
+    { "9", 8.0, 7200, 3680 },    { "1e300", 8.0, 7200, 3680 }, { "inf", 2.0, 1800, 920 },
+    { "nan", 2.0, 1800, 920 },   { "-inf", 2.0, 1800, 920 },   { "0.2500001", 0.2500001, 225, 115 },
+  };
+  for (const Row& row : rows) {
+    const DeviceSize s = choose_scale(row.text, std::nullopt, 0, 0);
+    EXPECT_EQ(s.scale, row.scale) << (row.text ? row.text : "(unset)");
+    EXPECT_EQ(s.width, row.w) << (row.text ? row.text : "(unset)");
+    EXPECT_EQ(s.height, row.h) << (row.text ? row.text : "(unset)");
+  }
+}
 
 TEST(ScaleChoice, VariableThenHostFactorThenDefaultFittedToTheScreen)
 {

@@ -2,18 +2,17 @@
 // Tests how the UI reaches its own effect instance's meters: the lookup through the host's
 // instance-access and data-access features falls back to the file for every missing or null
 // piece, and a meter step with the instance at hand takes its snapshot from it, never the file.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_host.hpp"
 #include "host/cycle_pacing.hpp"
 #include "host/instance_access.hpp"
 #include "host/ports.hpp"
+#include "instance_meters.hpp"
 #include "meters/history.hpp"
-#include "meters/instance_meters.hpp"
 #include "meters/meter_step.hpp"
 
 #include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <lv2/data-access/data-access.h>
 #include <lv2/instance-access/instance-access.h>
 #include <memory>

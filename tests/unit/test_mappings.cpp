@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "render/canvas.hpp"
-#include "render/graph_levels.hpp"
 
 #include <cmath>
 #include <limits>

@@ -2,8 +2,6 @@
 // Tests the history's time base with the real UI thread: under a host that idles at 0, 15, 30,
 // 60 or 120 Hz, the pump cycles (one history sample each) come about 60 a second in all, unless
 // the host idles faster, whose own calls then make every cycle.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_host.hpp"
 #include "host/instance.hpp"
 #include "meter_feed.hpp"
@@ -14,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 

@@ -4,16 +4,14 @@
 // instance's meters in its history and bars, and silence once its instance stops; without them
 // each UI shows its own instance's ports while the host forwards them, and otherwise the shared
 // file, that is whichever instance ran last.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_effect.hpp"
 #include "fake_host.hpp"
 #include "host/instance.hpp"
-#include "host/port_map.hpp"
 #include "meters/gain_reduction.hpp"
 #include "meters/history.hpp"
 #include "meters/meter_step.hpp"
 #include "pixels.hpp"
+#include "port_map.hpp"
 #include "private_shm.hpp"
 #include "render/canvas.hpp"
 #include "xvfb.hpp"
@@ -21,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <pthread.h>
 #include <thread>

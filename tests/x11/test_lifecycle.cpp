@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.hpp"
+#include "host/instance.hpp"
 #include "host/lifecycle.hpp"
+#include "render/canvas.hpp"
 #include "ui_display_test.hpp"
 #include "x_events.hpp"
 #include "xvfb.hpp"
@@ -240,8 +242,26 @@ TEST_F(Lifecycle, PortEventsNeverWrite)
 
 TEST_F(Lifecycle, HostWithoutWriteFunctionRunsNormally)
 {
+  // A knob drag and a KeyPass click each make writes, which such a host never hears of; the UI
+  // still takes the changes itself.
   HostedUi ui(module, nullptr, nullptr);
-  ui.port_event(6, -10.0f);
+  ASSERT_NE(ui.handle(), nullptr);
+  const auto& inst = *static_cast<const UiInstance*>(ui.handle());
+  ui.port_event(PORT_THRESHOLD, -10.0f);
+  ASSERT_EQ(ui.idle(), 0);
+  auto      px     = [&](double v) { return static_cast<int>(v * inst.scale); };
+  const int knob_x = px(KNOB_CX[0]), knob_y = px(KNOB_CY[0]);
+  send_button(dpy, ui.window(), true, knob_x, knob_y);
+  for (int dy = 4; dy <= 40; dy += 4) {
+    send_motion(dpy, ui.window(), knob_x, knob_y - dy);
+  }
+  send_button(dpy, ui.window(), false, knob_x, knob_y - 40);
+  const int button_x = px(BUTTON_X + BUTTON_W / 2), button_y = px(BUTTON_Y + BUTTON_H / 2);
+  send_button(dpy, ui.window(), true, button_x, button_y);
+  send_button(dpy, ui.window(), false, button_x, button_y);
+  XSync(dpy, False);
+  EXPECT_TRUE(idle_until(ui, [&] { return relaxed_load(inst.keypass) > 0.5f; }));
+  EXPECT_GT(relaxed_load(inst.threshold_db), -10.0f);
   EXPECT_EQ(ui.idle(), 0);
 }
 

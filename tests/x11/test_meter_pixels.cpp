@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: ISC
 // Tests that meter values published in the snapshot file reach the window: after some pump cycles
 // the window's pixels show the traces and the GR area where the off-screen image has them.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_host.hpp"
 #include "host/instance.hpp"
 #include "meter_feed.hpp"
@@ -10,12 +8,12 @@
 #include "pixels.hpp"
 #include "private_shm.hpp"
 #include "render/canvas.hpp"
-#include "render/graph_levels.hpp"
 #include "ui_display_test.hpp"
 #include "xvfb.hpp"
 
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <pthread.h>
 
 using namespace kelvorande;

@@ -2,8 +2,6 @@
 // On a display that cannot share memory with the UI (a remote one, or a server without MIT-SHM)
 // the frame reaches the window through a plain image of the padded size: the window must still
 // show the frame pixel for pixel.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_host.hpp"
 #include "host/instance.hpp"
 #include "pixels.hpp"
@@ -12,6 +10,7 @@
 #include "xvfb_environment.hpp"
 
 #include <X11/Xutil.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 
 using namespace kelvorande;

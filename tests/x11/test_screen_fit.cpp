@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: ISC
 // Tests, on a small laptop screen, that the window fits the screen unless the variable sets the
 // scale, and that a host offering ui:resize hears the size the window has.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_host.hpp"
 #include "fake_options.hpp"
 #include "ui_display_test.hpp"
 #include "xvfb_environment.hpp"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 #include <utility>

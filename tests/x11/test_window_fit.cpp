@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: ISC
 // Tests that a window a host makes larger than the canvas shows the canvas unchanged at its place
 // and the background colour everywhere else.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_host.hpp"
 #include "host/instance.hpp"
 #include "pixels.hpp"
@@ -13,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <pthread.h>
 
 using namespace kelvorande;

@@ -7,7 +7,7 @@
 // pixman's OVER with an 8-bit mask), so a pixel covered whole is bit for bit what cairo draws.
 #pragma once
 
-#include "render/canvas.hpp"
+#include "raster/rgb.hpp"
 
 #include <cairo.h>
 #include <cstddef>
@@ -83,9 +83,9 @@ void fill_span(uint32_t* p, int n, uint32_t value) noexcept;
 
 // Has the processor look up the pages of rows `from` to `to` (within the image) without waiting.
 // Between frames the thread sleeps, and the address translations of the image are gone when it
-// wakes: a pass over the image that meets each page cold waits for every lookup in turn, which
-// made the frame's first pass over the image take half as long again. Asked for some rows ahead
-// of a pass, the lookups run alongside it.
+// wakes: a pass over the image that meets each page cold waits for every lookup in turn. Asked
+// for some rows ahead of a pass, the lookups run alongside it (docs/performance.md has the
+// figures).
 void prefetch_rows(const PixelTarget& t, int from, int to) noexcept;
 
 // How many rows ahead of a pass prefetch_rows should be asked for.

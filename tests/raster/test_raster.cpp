@@ -4,9 +4,9 @@
 // to the pixel's square), for a triangle, a square with a hole and an area down to a baseline.
 // Outlines: strokes and circles against cairo's own at a small size. Colours: whole pixels of
 // every palette colour, as cairo gives them.
+#include "raster/outline.hpp"
+#include "raster/raster.hpp"
 #include "render/canvas.hpp"
-#include "render/outline.hpp"
-#include "render/raster.hpp"
 
 #include <gtest/gtest.h>
 
@@ -283,9 +283,51 @@ TEST(RasterOutlines, StrokesAsCairoStrokesThem)
       [&](Rasterizer& r) {
         std::vector<StrokeJoint> joints(s.points.size());
         add_polyline_stroke(r, s.points.data(), static_cast<int>(s.points.size()), s.width / 2,
-                            joints.data());
+                            joints);
       },
       [&](cairo_t* cr) { cairo_polyline(cr, s.points, s.width); }));
+  }
+}
+
+TEST(RasterOutlines, APolylineTakesAsManyPointsAsTheCallersRoomHolds)
+{
+  // Longer than the UI's history: a zig-zag of 1500 points, stroked and as an area's top. The
+  // stroke needs a joint per point, the area an edge per segment.
+  constexpr int      N = 1500;
+  std::vector<Point> points;
+  for (int i = 0; i < N; ++i) {
+    points.push_back(Point{ 1.0 + i * 0.06, i % 2 == 0 ? 4.0 : 6.0 });
+  }
+  auto inked = [](const Tiny& img) { // right of the first column
+    int n = 0;
+    for (int y = 0; y < img.h; ++y) {
+      for (int x = 1; x < img.w; ++x) {
+        n += img.at(x, y) != 0 ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  for (const size_t room : { size_t{ N }, size_t{ N - 1 } }) {
+    SCOPED_TRACE(testing::Message() << room << " joints");
+    Tiny                     img(100, 12);
+    Rasterizer               r(img.w, img.h);
+    std::vector<StrokeJoint> joints(room);
+    add_polyline_stroke(r, points.data(), N, 1.0, joints);
+    r.fill(img.target(), WHITE);
+    EXPECT_EQ(inked(img) > 0, room == N) << "drawn only with a joint for every point";
+    EXPECT_FALSE(r.dropped_edges());
+  }
+  for (const int left : { N - 1, N - 2 }) {
+    SCOPED_TRACE(testing::Message() << left << " edges left");
+    Tiny       img(100, 12);
+    Rasterizer r(img.w, img.h);
+    while (r.edges_left() > left) {
+      r.add_edge(0, 0, 1, 0); // in the first column only
+    }
+    add_open_polyline(r, points.data(), N);
+    r.fill_to_baseline(img.target(), WHITE, 11.0);
+    EXPECT_EQ(inked(img) > 0, left == N - 1) << "drawn only when every segment fits";
+    EXPECT_FALSE(r.dropped_edges());
   }
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "render/pixels.hpp"
+#include "raster/pixels.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -27,9 +27,9 @@ void fill_span(uint32_t* p, int n, uint32_t value) noexcept
 #if defined(__SSE2__)
   // Long runs go around the cache, whole lines at a time. The X server has just read this image
   // for the last frame, and an ordinary store to a line another core has read waits for that
-  // core to let go of it first: that wait, not the writing, was most of a frame's first pass
-  // over the image. Partial lines at either end are stored as usual (the shared image's rows
-  // start on a line, see create_images). DirectPixels fences these stores.
+  // core to let go of it first (docs/performance.md has what that cost). Partial lines at either
+  // end are stored as usual (the shared image's rows start on a line, see create_images).
+  // DirectPixels fences these stores.
   if (n >= 64) {
     for (; (reinterpret_cast<uintptr_t>(p) & 63) != 0; ++p, --n) {
       *p = value;

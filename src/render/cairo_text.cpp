@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "render/paint.hpp"
+#include "render/cairo_text.hpp"
 
 namespace kelvorande {
 

@@ -2,7 +2,7 @@
 // fill_span writes long runs a cache line at a time around the cache, with ordinary stores for the
 // partial lines at either end: every start within a line and every length around the points where
 // it changes course must set exactly the run, and nothing beside it.
-#include "render/pixels.hpp"
+#include "raster/pixels.hpp"
 
 #include <gtest/gtest.h>
 

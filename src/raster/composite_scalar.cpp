@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 // One column at a time: for the columns left over from the vector groups, and for builds without
 // vectors. The same arithmetic as the vector compositors, pixel for pixel.
-#include "render/composite.hpp"
+#include "raster/composite.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 // Four columns at once with 128-bit vectors: the running sums and masks are those of the columns
 // one by one, lane for lane.
-#include "render/composite.hpp"
+#include "raster/composite.hpp"
 
 #if defined(__SSE2__)
 #  include <emmintrin.h>

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: ISC
 // The control parameters, one row per control port: their ranges and defaults. The UI's defaults,
 // knobs and drags and the effect's settings all read them here; the Turtle description gives the
-// same numbers, and a test holds the two together.
+// same numbers, and a test holds the two together. The knobs' order and travel are the UI's
+// (render/canvas.hpp).
 #pragma once
 
-#include "host/port_map.hpp"
+#include "port_map.hpp"
 
 #include <cstdint>
 
@@ -46,30 +47,5 @@ static_assert([] {
   }
   return PORT_THRESHOLD + PARAMETER_COUNT == PORT_COUNT;
 }());
-
-// The knobs in their fixed order: knob i writes port KNOB_PORTS[i].
-inline constexpr int      KNOB_COUNT             = 4;
-inline constexpr uint32_t KNOB_PORTS[KNOB_COUNT] = { PORT_THRESHOLD, PORT_AMOUNT, PORT_ATTACK,
-                                                     PORT_RELEASE };
-
-// A knob's full travel is its parameter's full range, on screen and under a drag: the drag covers
-// it in this many logical units of vertical travel.
-inline constexpr float KNOB_DRAG_TRAVEL = 150.0f;
-
-constexpr const Parameter& knob_parameter(int knob) noexcept
-{
-  return parameter(KNOB_PORTS[knob]);
-}
-
-constexpr float knob_span(int knob) noexcept
-{
-  return knob_parameter(knob).max - knob_parameter(knob).min;
-}
-
-// Change of knob i's value per logical unit of vertical travel.
-constexpr float knob_drag_step(int knob) noexcept
-{
-  return knob_span(knob) / KNOB_DRAG_TRAVEL;
-}
 
 } // namespace kelvorande

@@ -5,7 +5,7 @@
 // Shared by both sides: the effect implements it, the UI looks it up.
 #pragma once
 
-#include "meters/meter_snapshot.hpp"
+#include "meter_snapshot.hpp"
 
 namespace kelvorande {
 

@@ -6,7 +6,7 @@
 // Only the functions marked for AVX2 use its instructions; nothing in this file is compiled for
 // it as a whole, so no shared inline code built for AVX2 can end up called elsewhere. Helpers
 // are plain functions, not lambdas: a lambda would not take its enclosing function's target.
-#include "render/composite.hpp"
+#include "raster/composite.hpp"
 
 #include <algorithm>
 

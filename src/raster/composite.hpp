@@ -4,7 +4,7 @@
 // composite_sse2.cpp) and eight (AVX2, chosen at run time, composite_avx2.cpp).
 #pragma once
 
-#include "render/pixels.hpp"
+#include "raster/pixels.hpp"
 
 #include <algorithm>
 #include <climits>

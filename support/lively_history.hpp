@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
-// The lively history shared by the frame's picture tests: a kick every 30 samples decaying fast, a
-// music bed, the reduction following with a fast attack and a slower release, and a little noise
-// on every sample. The same seed gives the same frame on every run.
+// The lively history that the frame's picture tests and the benchmark draw: a kick every 30
+// samples decaying fast, a music bed, the reduction following with a fast attack and a slower
+// release, and a little noise on every sample. The same seed gives the same frame on every run.
 #pragma once
 
 #include "host/ui_state.hpp"
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace kelvorande::test {
+namespace kelvorande {
 
 inline void fill_lively(UiState& ui)
 {
@@ -32,4 +32,4 @@ inline void fill_lively(UiState& ui)
   }
 }
 
-} // namespace kelvorande::test
+} // namespace kelvorande

@@ -3,7 +3,7 @@
 // pixel's columns times its share of the pixel's rows), blended as blend_pixel blends: checked
 // pixel by pixel against that rule, for edges on and off the pixel grid, rectangles within one
 // column or one pixel, and rectangles cut by the image's edge, with opaque and translucent paints.
-#include "render/raster.hpp"
+#include "raster/raster.hpp"
 
 #include <gtest/gtest.h>
 

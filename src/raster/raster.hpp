@@ -3,8 +3,8 @@
 // once with the exact share of each pixel inside them (raster.cpp tells how).
 #pragma once
 
-#include "render/composite.hpp"
-#include "render/pixels.hpp"
+#include "raster/composite.hpp"
+#include "raster/pixels.hpp"
 
 #include <memory>
 
@@ -26,6 +26,8 @@ public:
   void        use_wide_vectors(bool on) noexcept { wide_ = on && wide_vectors_available(); }
 
   void add_edge(double x0, double y0, double x1, double y1) noexcept;
+  // How many more edges this fill can take.
+  int  edges_left() const { return CAPACITY - count_; }
   void fill(const PixelTarget& t, const Paint& paint) noexcept;
 
   // An area between an open polyline and a horizontal baseline below it (device y `base`):

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "render/outline.hpp"
+#include "raster/outline.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -151,14 +151,18 @@ private:
 } // namespace
 
 void add_polyline_stroke(Rasterizer& r, const Point* in, int count, double hw,
-                         StrokeJoint* joints) noexcept
+                         std::span<StrokeJoint> room) noexcept
 {
+  if (count < 0 || static_cast<size_t>(count) > room.size()) {
+    return;
+  }
+  StrokeJoint* const joints = room.data();
   // A zero-length segment has no direction. Duplicates never occur in the history, whose x
   // grows; any other polyline with one is drawn as two strokes, up to it and from it on.
   for (int i = 1; i < count; ++i) {
     if (in[i].x == in[i - 1].x && in[i].y == in[i - 1].y) {
-      add_polyline_stroke(r, in, i, hw, joints);
-      add_polyline_stroke(r, in + i, count - i, hw, joints);
+      add_polyline_stroke(r, in, i, hw, room);
+      add_polyline_stroke(r, in + i, count - i, hw, room);
       return;
     }
   }
@@ -250,6 +254,16 @@ void add_polyline_stroke(Rasterizer& r, const Point* in, int count, double hw,
   const Point lu = offset(p[0], first, hw), ll = offset(p[0], first, -hw);
   r.add_edge(ru.x, ru.y, rl.x, rl.y);
   r.add_edge(ll.x, ll.y, lu.x, lu.y);
+}
+
+void add_open_polyline(Rasterizer& r, const Point* points, int n) noexcept
+{
+  if (n < 2 || n - 1 > r.edges_left()) {
+    return;
+  }
+  for (int i = 1; i < n; ++i) {
+    r.add_edge(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+  }
 }
 
 void add_circle(Rasterizer& r, double cx, double cy, double radius, bool hole) noexcept

@@ -25,7 +25,7 @@
 // mask (rounded); outlines of the same orientation that overlap still count once, and one of the
 // opposite orientation cuts a hole. The paint goes over the pixel with that mask as cairo's own
 // compositing rounds it (pixels.hpp).
-#include "render/raster.hpp"
+#include "raster/raster.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -81,7 +81,7 @@ void Rasterizer::add_edge(double x0, double y0, double x1, double y1) noexcept
     return;
   }
   if (count_ == CAPACITY) {
-    assert(!"more edges than the rasterizer holds");
+    assert(false && "more edges than the rasterizer holds");
     dropped_ = true;
     return;
   }

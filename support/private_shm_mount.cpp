@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: ISC
-#include "private_shm.hpp"
+#include "private_shm_mount.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
 
-namespace kelvorande::test {
+namespace kelvorande {
 
 bool enter_private_shm(std::string* why)
 {
@@ -28,4 +28,4 @@ bool enter_private_shm(std::string* why)
   return state == 1;
 }
 
-} // namespace kelvorande::test
+} // namespace kelvorande

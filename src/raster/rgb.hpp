@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: ISC
+// A colour as cairo takes it: red, green and blue from 0 to 1.
+#pragma once
+
+namespace kelvorande {
+
+struct Rgb {
+  double r, g, b;
+};
+
+} // namespace kelvorande
