@@ -4,7 +4,8 @@
 # apt only when something is missing. --test-hosts adds the LV2 hosts that only the end-to-end
 # tests run (Ardour), which the preview does not need.
 set -eu
-packages="build-essential cmake pkg-config clang clang-format binutils util-linux mount
+# file: cpack's dpkg-shlibdeps step, which works out the .deb's Depends, finds the modules with it.
+packages="build-essential cmake pkg-config clang clang-format binutils file util-linux mount
   libx11-dev libx11-xcb-dev libxcb1-dev libcairo2-dev lv2-dev libxtst-dev libxdamage-dev
   libgtest-dev libbenchmark-dev xvfb fonts-dejavu-core lilv-utils sordi
   jalv jackd2 libclang-rt-14-dev llvm liblilv-dev"
