@@ -21,10 +21,18 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_VENDOR "Kelvorande developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "side-chain keyed stereo ducker LV2 plug-in with an X11 UI")
-set(CPACK_PACKAGE_DESCRIPTION "The bundle holds a ducker effect, which lowers a stereo source while
-a stereo side-chain key is above a threshold (with KeyPass, a host bypass and factory presets),
-and its X11 UI, which shows ten seconds of the key, source and output levels and the gain
-reduction.")
+# The extended description, as Debian wants it: lines of at most 80 columns, "." for a blank.
+set(CPACK_PACKAGE_DESCRIPTION "A ducker for LV2 hosts such as Ardour, Carla and jalv: while the key on its
+side-chain inputs is above the threshold, it pulls the stereo source down by
+a set amount, with attack and release times, so that music makes room for a
+voice-over or a bass for the kick drum. With KeyPass on it adds the key to
+its output as well, so one plug-in makes a whole voice-over mix. Four presets
+come with it, and the host's bypass glides without a click.
+.
+Its window shows the last ten seconds of the key, source and output levels
+over the gain reduction. Drag the threshold and amount lines in the graph or
+turn the Threshold, Amount, Attack and Release knobs, and watch the ducking
+follow.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
