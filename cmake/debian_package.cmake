@@ -6,10 +6,22 @@
 # included.
 include(${CMAKE_CURRENT_LIST_DIR}/debian_changelog.cmake)
 set(CPACK_PACKAGE_NAME kelvorande-lv2)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kelvorande developers")
-# The changelog's trailers must hold an address; the project has none, so they sign with one that
-# RFC 2606 keeps from ever reaching anyone.
-set(changelog_signature "Kelvorande developers <unset@maintainer.invalid>")
+# Who answers for the package: a packager sets "Name <address>". Unset, the package names the
+# project, which has no address (lintian then reports malformed-contact, and only that), and the
+# changelog, whose trailers must hold an address, signs with one that RFC 2606 keeps from ever
+# reaching anyone.
+set(KELVORANDE_MAINTAINER "" CACHE STRING
+  "The Debian package's Maintainer, \"Name <address>\" (unset: the project, without an address)")
+if(KELVORANDE_MAINTAINER STREQUAL "")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Kelvorande developers")
+  set(changelog_signature "Kelvorande developers <unset@maintainer.invalid>")
+elseif(KELVORANDE_MAINTAINER MATCHES "^[^<>,]*[^<>, ] <[^<>@ ]+@[^<> ]+>$")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELVORANDE_MAINTAINER}")
+  set(changelog_signature "${KELVORANDE_MAINTAINER}")
+else()
+  message(FATAL_ERROR "KELVORANDE_MAINTAINER is \"${KELVORANDE_MAINTAINER}\": a Debian "
+    "Maintainer is \"Name <address>\", e.g. \"Jane Doe <jane@example.org>\"")
+endif()
 if(NOT IS_ABSOLUTE "${LV2_INSTALL_DIR}")
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_PACKAGE_NAME})
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} RENAME copyright)
