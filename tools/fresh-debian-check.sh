@@ -143,7 +143,7 @@ cat >"$root/root/close-preview.c" <<'EOF'
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
-/* Waits for a viewable top-level that takes WM_DELETE_WINDOW, keeps it up for argv[1] seconds,
+/* Waits for the X server, then for a viewable top-level that takes WM_DELETE_WINDOW, keeps it up for argv[1] seconds,
    then sends it the close request. */
 static Window closable(Display* d, Atom del)
 {
@@ -165,8 +165,14 @@ static Window closable(Display* d, Atom del)
 }
 int main(int argc, char** argv)
 {
-  Display* d = XOpenDisplay(NULL);
-  if (!d || argc != 2) return 2;
+  Display* d = NULL;
+  for (int tries = 0; !d && tries < 60; tries++) {
+    if (!(d = XOpenDisplay(NULL))) sleep(1); /* the X server may still be starting */
+  }
+  if (!d || argc != 2) {
+    fputs("close-preview: no X server\n", stderr);
+    return 2;
+  }
   Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
   Window w;
   while (!(w = closable(d, del))) sleep(1);
