@@ -54,6 +54,7 @@ if [ -z "${KELVORANDE_FRESH_NS:-}" ]; then
   args="-r $commit -w $(realpath "$work")"
   [ -z "$tarball" ] || args="$args -t $tarball"
   [ "$keep" -eq 0 ] || args="$args -k"
+  echo "checking $repo at $revision ($commit) in $(realpath "$work")"
   # shellcheck disable=SC2086 # args holds no spaces but the ones between words
   exec env KELVORANDE_FRESH_NS=1 unshare --mount --propagation private sh "$0" $args "$repo"
 fi
@@ -105,7 +106,7 @@ mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 
-step "a clone of $repo at $revision ($commit)"
+step "a clone of $repo at $commit"
 src=/root/kelvorande
 git clone --quiet --no-hardlinks "$repo" "$root$src"
 git -C "$root$src" checkout --quiet --detach "$commit"
