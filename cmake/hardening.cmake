@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: ISC
 # Debian's usual hardening for the two modules that the package ships (and the code compiled into
 # them), in every optimised build (RelWithDebInfo, the default, Release and MinSizeRel): a stack
-# protector, stack clash protection, control-flow protection where the processor has it, fortified
-# libc calls, and a read-only global offset table bound at load time. The tests and benchmarks
-# run that same code. A sanitized build, which is no package, goes without: the sanitizers check
-# more than the hardening does, and _FORTIFY_SOURCE would hide calls from AddressSanitizer.
+# protector, stack clash protection, control-flow protection where the compiler has it for the
+# target (x86), fortified libc calls, and a read-only global offset table bound at load time. The
+# tests and benchmarks run that same code. A sanitized build, which is no package, goes without:
+# its sanitizers check more than the hardening would.
+# On Debian 12 the modules carry the control-flow instructions but not the ELF note that turns
+# them on, since the C library's start files (crti.o, crtn.o) lack it and the linker then drops it.
 include(CheckCXXCompilerFlag)
 add_library(kelvorande_hardening INTERFACE)
 if(NOT KELVORANDE_SANITIZE)
