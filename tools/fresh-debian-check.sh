@@ -192,6 +192,7 @@ int main(int argc, char** argv)
 }
 EOF
 cat >"$root/root/preview-closer.sh" <<EOF
+export DISPLAY=:$display
 until [ -f $src/build/CMakeCache.txt ] && command -v Xvfb cc >/dev/null; do sleep 2; done
 cc -o /root/close-preview /root/close-preview.c -lX11 || exit 1
 Xvfb :$display -nolisten tcp -screen 0 1920x1080x24 >/root/xvfb.log 2>&1 &
