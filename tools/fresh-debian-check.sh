@@ -130,8 +130,8 @@ for c in preview_cmd test_cmd deb_cmd; do
 done
 
 # A display for the preview that no X server on the machine uses: abstract X sockets are seen
-# across the chroot, files in /tmp are not.
-display=50
+# across the chroot, files in /tmp are not. Runs side by side start from different numbers.
+display=$((50 + $$ % 200))
 while grep -q "@/tmp/.X11-unix/X$display\$" /proc/net/unix; do
   display=$((display + 1))
 done
@@ -213,7 +213,9 @@ failed=""
 run_step() { # NAME COMMAND: at most three hours, which a hung step would otherwise not end
   step "$1: $2"
   started=$(date +%s)
-  if in_root timeout 3h sh -c "cd $src && $2" </dev/null >"$logs/$1.log" 2>&1; then
+  # In the background, so that a signal to this script is handled at once, not after the step.
+  in_root timeout 3h sh -c "cd $src && $2" </dev/null >"$logs/$1.log" 2>&1 &
+  if wait $!; then
     echo "passed in $(($(date +%s) - started)) s"
   else
     echo "FAILED (exit $?) after $(($(date +%s) - started)) s; the end of $logs/$1.log:"
