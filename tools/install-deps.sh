@@ -2,17 +2,20 @@
 # SPDX-License-Identifier: ISC
 # Installs the Debian 12 packages that building, running and testing need. Idempotent: it asks
 # apt only when something is missing. --test-hosts adds the LV2 hosts that only the end-to-end
-# tests run (Ardour), which the preview does not need.
+# tests run (Ardour), and --test-linters the linters that only the package's test runs (lintian,
+# and devscripts for hardening-check); the preview needs neither.
 set -eu
-packages="build-essential cmake pkg-config clang clang-format binutils util-linux mount
+# file: cpack's dpkg-shlibdeps step, which works out the .deb's Depends, finds the modules with it.
+packages="build-essential cmake pkg-config clang clang-format binutils file util-linux mount
   libx11-dev libx11-xcb-dev libxcb1-dev libcairo2-dev lv2-dev libxtst-dev libxdamage-dev
   libgtest-dev libbenchmark-dev xvfb fonts-dejavu-core lilv-utils sordi
   jalv jackd2 libclang-rt-14-dev llvm liblilv-dev"
 for arg in "$@"; do
   case "$arg" in
     --test-hosts) packages="$packages ardour" ;;
+    --test-linters) packages="$packages lintian devscripts" ;;
     *)
-      echo "usage: $0 [--test-hosts]" >&2
+      echo "usage: $0 [--test-hosts] [--test-linters]" >&2
       exit 2
       ;;
   esac

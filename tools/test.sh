@@ -24,9 +24,10 @@ for p in $phases; do
     *) echo "unknown phase '$p' (phases: $all)" >&2 && exit 2 ;;
   esac
 done
-# The real-host tests, which only the quick phase runs, need Ardour as well.
+# The real-host tests and the package's linters, which only the quick phase runs, need Ardour,
+# lintian and hardening-check as well.
 case " $phases " in
-  *" quick "*) ./tools/install-deps.sh --test-hosts ;;
+  *" quick "*) ./tools/install-deps.sh --test-hosts --test-linters ;;
   *) ./tools/install-deps.sh ;;
 esac
 jobs=${KELVORANDE_JOBS:-$(nproc)}

@@ -1,12 +1,16 @@
 #!/bin/sh
 # SPDX-License-Identifier: ISC
 # Makes the Debian package from the build tree with cpack and checks it as an installer would
-# meet it: the bundle under /usr/<lv2 dir>, Depends on the libraries the modules link, and, once
-# unpacked into a fresh root that is put on LV2_PATH, an effect that lilv finds.
+# meet it: the bundle under /usr/<lv2 dir>, Depends on the libraries the modules link, a
+# changelog of the package's version, and, once unpacked into a fresh root that is put on
+# LV2_PATH, an effect that lilv finds. Then Debian's linters: lintian finds no error or warning
+# but the Maintainer without an address that an unset KELVORANDE_MAINTAINER leaves, and
+# hardening-check finds both modules hardened (in an optimised build).
 # Exit 77 (skipped) without dpkg-deb, dpkg-shlibdeps or lv2ls, for a bundle that is not installed
-# under the prefix, and for a sanitized build, which is no package.
+# under the prefix, and for a sanitized build, which is no package; without lintian or
+# hardening-check, after every other check has passed.
 set -eu
-cpack=$1 build=$2 work=$3 lv2dir=$4 bundle_name=$5 sanitize=${6:-}
+cpack=$1 build=$2 work=$3 lv2dir=$4 bundle_name=$5 build_type=$6 sanitize=${7:-}
 for tool in dpkg-deb dpkg-shlibdeps lv2ls; do
   if ! command -v $tool >/dev/null 2>&1; then
     echo "skipped: $tool not installed (Debian packages dpkg-dev, lilv-utils)"
@@ -43,8 +47,10 @@ bundle=./usr/$lv2dir/$bundle_name
 for f in manifest.ttl ducker.ttl ui.ttl presets.ttl kelvorande_ducker.so kelvorande_ui.so; do
   echo "$contents" | grep -qE "[[:space:]]$bundle/$f$" || fail "the package lacks $bundle/$f"
 done
-echo "$contents" | grep -qE '[[:space:]]\./usr/share/doc/kelvorande-lv2/copyright$' ||
-  fail "the package lacks its copyright file"
+for f in copyright changelog.gz; do
+  echo "$contents" | grep -qE "[[:space:]]\./usr/share/doc/kelvorande-lv2/$f$" ||
+    fail "the package lacks its $f"
+done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
@@ -59,3 +65,39 @@ dpkg-deb -x "$deb" "$work/root"
 LV2_PATH=$work/root/usr/$lv2dir lv2ls | grep -qx urn:kelvorande-lv2:ducker ||
   fail "lv2ls does not find the effect in the unpacked package"
 echo "the package installs the bundle into /usr/$lv2dir, where lilv finds the effect"
+
+version=$(dpkg-deb -f "$deb" Version)
+gzip -dc "$work/root/usr/share/doc/kelvorande-lv2/changelog.gz" >"$work/changelog"
+latest=$(dpkg-parsechangelog -l "$work/changelog" -S Version) ||
+  fail "dpkg-parsechangelog cannot read the changelog"
+[ "$latest" = "$version" ] ||
+  fail "the changelog's latest entry is $latest, the package is $version (NEWS and project())"
+
+for tool in lintian hardening-check; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "skipped: $tool not installed (Debian packages lintian, devscripts)"
+    exit 77
+  fi
+done
+# Every error and warning, less the one an unset Maintainer gives (a name without an address).
+findings=$(lintian --fail-on none "$deb" 2>&1 | grep -E '^[EW]: ' || true)
+echo "lintian:"
+echo "${findings:-  (no error or warning)}"
+case $(dpkg-deb -f "$deb" Maintainer) in
+  *"<"*) unset_maintainer='^$' ;;
+  *) unset_maintainer='^E: kelvorande-lv2: malformed-contact Maintainer ' ;;
+esac
+left=$(echo "$findings" | grep -v -e "$unset_maintainer" -e '^$' || true)
+[ -z "$left" ] || fail "lintian reports: $left"
+
+# Only an optimised build is hardened. Control-flow protection is compiled in but cannot be
+# marked on the module while the C library's start files (crti.o, crtn.o) are not marked, as
+# on Debian 12, so hardening-check does not ask for it.
+if [ "$build_type" = Debug ]; then
+  echo "hardening-check: a Debug build is not hardened; not checked"
+  exit 0
+fi
+for module in kelvorande_ui kelvorande_ducker; do
+  hardening-check --nocfprotection "$work/root/usr/$lv2dir/$bundle_name/$module.so" ||
+    fail "hardening-check finds $module.so not hardened"
+done
