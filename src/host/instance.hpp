@@ -47,6 +47,7 @@ struct UiInstance : UiState {
   int64_t last_cycle_end_ns;      // monotonic end of the latest working cycle of either
                                   // thread, 0 before the first (under `lock`)
   FrameScratch* frame_scratch;    // the frame's working memory for img_surface (frame_scratch.hpp)
+  LV2UI_Touch   touch;            // the host's gesture calls (null `touch`: none offered)
 };
 
 } // namespace kelvorande

@@ -9,6 +9,7 @@
 #include "host/scale.hpp"
 #include "host/scale_option.hpp"
 #include "host/window.hpp"
+#include "input/drag.hpp"
 #include "input/event_drain.hpp"
 #include "meters/meter_step.hpp"
 #include "render/draw.hpp"
@@ -74,6 +75,7 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* 
   ui->controller     = controller;
   set_parameter_defaults(*ui);
   ui->parent     = find_parent(features);
+  ui->touch      = find_touch(features);
   ui->meter_feed = find_instance_feed(features);
 
   if (!open_display(*ui)) {
@@ -114,7 +116,15 @@ void ui_cleanup(LV2UI_Handle handle) noexcept
   auto* ui = static_cast<UiInstance*>(handle);
   pthread_mutex_lock(&ui->lock);
   relaxed_store(ui->quit, 1);
-  ui->pending.clear(); // the host is done with this UI: queued writes are dropped
+  // The host is done with this UI: queued writes are dropped. A drag in progress ends its
+  // gesture here, on the host's thread, unless the host has not even heard it begin.
+  const bool begun_unheard = ui->pending.holds(drag_port(ui->drag_mode), HostCall::touch_grab);
+  ui->pending.clear();
+  if (begun_unheard) {
+    ui->drag_mode = DRAG_NONE;
+  }
+  ui->cycle_on_host = 1; // this is the host's thread: the end goes out directly
+  end_drag(*ui);
   ui->meter_feed = {}; // the effect instance may go right after us
   pthread_mutex_unlock(&ui->lock);
   if (ui->thread_started) {

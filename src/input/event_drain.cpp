@@ -37,6 +37,9 @@ void drain_events(UiInstance& ui) noexcept
         break;
     }
   }
+  if (relaxed_load(ui.quit) != 0) {
+    end_drag(ui); // no release will come: the host hears the gesture end now
+  }
 }
 
 } // namespace kelvorande
