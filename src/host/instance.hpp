@@ -48,6 +48,12 @@ struct UiInstance : UiState {
                                   // thread, 0 before the first (under `lock`)
   FrameScratch* frame_scratch;    // the frame's working memory for img_surface (frame_scratch.hpp)
   LV2UI_Touch   touch;            // the host's gesture calls (null `touch`: none offered)
+  // The picture (under `lock`): whether the window can be seen (visibility.hpp), whether the
+  // window's picture must be drawn anew whatever it shows, and how many frames were presented.
+  int32_t hidden;
+  int32_t frame_stale;
+  int64_t visibility_checked_ns;
+  int64_t frames_presented;
 };
 
 } // namespace kelvorande

@@ -3,16 +3,17 @@
 
 #include "host/cycle_pacing.hpp"
 #include "host/features.hpp"
+#include "host/frame_gate.hpp"
 #include "host/host_resize.hpp"
 #include "host/instance_access.hpp"
 #include "host/ports.hpp"
 #include "host/scale.hpp"
 #include "host/scale_option.hpp"
+#include "host/visibility.hpp"
 #include "host/window.hpp"
 #include "input/drag.hpp"
 #include "input/event_drain.hpp"
 #include "meters/meter_step.hpp"
-#include "render/draw.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -51,7 +52,8 @@ void run_cycle(UiInstance& ui, bool on_host_thread) noexcept
   ui.cycle_on_host = on_host_thread ? 1 : 0;
   meter_step(ui);
   drain_events(ui);
-  draw(ui);
+  update_visibility(ui, monotonic_ns());
+  present_frame_if_needed(ui);
   // Send the frame now: otherwise it waits for the next cycle's poll, and the closing cycle's
   // frame would never reach the window at all.
   XFlush(ui.display);
@@ -94,7 +96,7 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* 
     *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(ui->window));
   }
   XMapWindow(ui->display, ui->window);
-  draw(*ui);
+  present_frame(*ui);
   // A GTK host asks its own connection about the widget right away: the window must exist on
   // the server before we return, not sit in our output buffer.
   XSync(ui->display, False);
