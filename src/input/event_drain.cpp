@@ -29,6 +29,7 @@ void drain_events(UiInstance& ui) noexcept
         present_frame(ui);
         break;
       case ConfigureNotify:
+        ui.frame_stale = 1; // a host's new size: drawn anew, unless nobody can see it
         present_frame_if_needed(ui);
         break;
       case ClientMessage:
