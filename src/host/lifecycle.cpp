@@ -39,7 +39,9 @@ void release_instance(UiInstance* ui) noexcept
   delete ui;
 }
 
-// One pump cycle; the caller holds `lock`.
+// One pump cycle; the caller holds `lock`. An idle call that comes too soon after the latest full
+// cycle (idle_cycle_full) still delivers the writes and drains the events, so input stays
+// immediate, but takes no meter step and draws nothing.
 void run_cycle(UiInstance& ui, bool on_host_thread) noexcept
 {
   if (on_host_thread) {
@@ -49,16 +51,26 @@ void run_cycle(UiInstance& ui, bool on_host_thread) noexcept
   if (relaxed_load(ui.quit) != 0) {
     return;
   }
-  ui.cycle_on_host = on_host_thread ? 1 : 0;
-  meter_step(ui);
+  const int64_t start = monotonic_ns();
+  const bool    full  = !on_host_thread || idle_cycle_full(start, ui.last_cycle_start_ns);
+  ui.cycle_on_host    = on_host_thread ? 1 : 0;
+  if (full) {
+    meter_step(ui);
+  }
   drain_events(ui);
-  update_visibility(ui, monotonic_ns());
-  present_frame_if_needed(ui);
+  // The closing cycle draws even when short: no later cycle would show what its events did.
+  if (full || relaxed_load(ui.quit) != 0) {
+    update_visibility(ui, start);
+    present_frame_if_needed(ui);
+  }
   // Send the frame now: otherwise it waits for the next cycle's poll, and the closing cycle's
   // frame would never reach the window at all.
   XFlush(ui.display);
-  ui.cycle_on_host     = 0;
-  ui.last_cycle_end_ns = monotonic_ns();
+  ui.cycle_on_host = 0;
+  if (full) {
+    ui.last_cycle_start_ns = start;
+    ui.last_cycle_end_ns   = monotonic_ns();
+  }
 }
 
 } // namespace

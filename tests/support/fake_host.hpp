@@ -6,6 +6,7 @@
 #include <gtest/gtest.h> // before X11, whose macros clash with its names
 
 #include <X11/Xlib.h>
+#include <chrono>
 #include <cstdint>
 #include <lv2/ui/ui.h>
 #include <mutex>
@@ -86,7 +87,9 @@ private:
   Window          window_ = 0;
 };
 
-// Pumps the host's idle until done() holds, at most max_cycles times.
+// Pumps the host's idle until done() holds, at most max_cycles times, 2 ms apart: calls that
+// close together only deliver writes and drain events, and the UI's own pace takes the meter
+// steps and draws the frames.
 template<class Done>
 bool idle_until(const HostedUi& ui, Done done, int max_cycles = 300)
 {
@@ -95,6 +98,7 @@ bool idle_until(const HostedUi& ui, Done done, int max_cycles = 300)
     if (done()) {
       return true;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
 }

@@ -3,8 +3,12 @@
 
 #include "meter_feed.hpp"
 
+#include "host/cycle_pacing.hpp"
+
+#include <chrono>
 #include <cstdio>
 #include <pthread.h>
+#include <thread>
 
 namespace kelvorande::test {
 
@@ -22,6 +26,22 @@ int history_samples(UiInstance& inst)
   const int n = inst.hist_count;
   pthread_mutex_unlock(&inst.lock);
   return n;
+}
+
+void idle_full_cycle(const HostedUi& ui)
+{
+  UiInstance&   inst  = *static_cast<UiInstance*>(ui.handle());
+  const int64_t after = monotonic_ns();
+  for (;;) {
+    ui.idle();
+    pthread_mutex_lock(&inst.lock);
+    const int64_t began = inst.last_cycle_start_ns;
+    pthread_mutex_unlock(&inst.lock);
+    if (began >= after) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 } // namespace kelvorande::test

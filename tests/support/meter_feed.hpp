@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: ISC
-// A UI's meters from a test's side: the snapshot file it reads them from, and the history samples
-// it has taken, one a cycle.
+// A UI's meters from a test's side: the snapshot file it reads them from, the history samples
+// it has taken, one a full cycle, and the host's idle call that takes one.
 #pragma once
 
+#include "fake_host.hpp"
 #include "host/instance.hpp"
 #include "meters/meter_snapshot.hpp"
 
@@ -14,5 +15,9 @@ void write_meter_file(const MeterSnapshot& snap);
 // How many samples the UI's history holds, read under its lock: its thread and the host's idle
 // calls both run cycles.
 int history_samples(UiInstance& inst);
+
+// Calls the host's idle until a full cycle (a meter step and a frame) of either thread has begun
+// since this call: idle calls that come too soon after the latest only drain events.
+void idle_full_cycle(const HostedUi& ui);
 
 } // namespace kelvorande::test

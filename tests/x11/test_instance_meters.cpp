@@ -9,6 +9,7 @@
 #include "fake_host.hpp"
 #include "host/instance.hpp"
 #include "host/port_map.hpp"
+#include "meter_feed.hpp"
 #include "meters/gain_reduction.hpp"
 #include "meters/history.hpp"
 #include "pixels.hpp"
@@ -27,7 +28,7 @@ using namespace kelvorande::test;
 namespace {
 
 constexpr double SCALE  = 2.0;
-constexpr int    ROUNDS = 300;
+constexpr int    ROUNDS = 150;
 constexpr int    NEWEST = 100; // history samples checked, newest first
 
 // The effects before the UIs, so the UIs are released first, as hosts do.
@@ -52,13 +53,15 @@ struct TwoDuckers {
     ui_b = std::make_unique<HostedUi>(uis, &recorder_b, features_b.get());
   }
 
-  // What a host's audio and UI threads do in turn; the UIs' own threads pump meanwhile.
+  // What a host's audio and UI threads do in turn; the UIs' own threads pump meanwhile. Each UI
+  // takes a full cycle (a meter step) after the runs: an idle call too soon after the latest
+  // full cycle only drains events.
   void round()
   {
     a.run();
     b.run();
-    ui_a->idle();
-    ui_b->idle();
+    idle_full_cycle(*ui_a);
+    idle_full_cycle(*ui_b);
   }
 };
 
@@ -77,7 +80,10 @@ void expect_shows(const HostedUi& hosted, const HostedEffect& fx, const char* wh
   const MeterSnapshot m       = fx.expected_meters();
   const bool          ducking = m.gain < 0.5f;
   pthread_mutex_lock(&ui.lock);
-  ASSERT_GE(ui.hist_count, newest);
+  if (ui.hist_count < newest) {
+    pthread_mutex_unlock(&ui.lock); // or the cleanup waits for it forever
+    FAIL() << ui.hist_count << " history samples";
+  }
   int wrong = 0;
   for (int k = ui.hist_count - newest; k < ui.hist_count; ++k) {
     const int slot = history_slot(ui, k);
@@ -132,7 +138,7 @@ TEST(InstanceMeters, WithoutAccessBothUisReadTheFile)
   for (int i = 0; i < ROUNDS; ++i) {
     session.round();
   }
-  // Each UI's last cycle began after B's last run, so its newest sample and frame are B's;
+  // Each UI's last full cycle began after B's last run, so its newest sample and frame are B's;
   // its thread may have read A's meters in between runs before.
   expect_shows(*session.ui_a, session.b, "UI A", 1);
   expect_shows(*session.ui_b, session.b, "UI B", 1);
