@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: ISC
 # Installs the Debian 12 packages that building, running and testing need. Idempotent: it asks
 # apt only when something is missing. --test-hosts adds the LV2 hosts that only the end-to-end
-# tests run (Ardour), which the preview does not need.
+# tests run (Ardour), which the preview does not need, and the window manager (openbox) under which
+# a minimised plug-in window is measured by hand (see the README's performance section).
 set -eu
 packages="build-essential cmake pkg-config clang clang-format binutils util-linux mount
   libx11-dev libx11-xcb-dev libxcb1-dev libcairo2-dev lv2-dev libxtst-dev libxdamage-dev
@@ -10,7 +11,7 @@ packages="build-essential cmake pkg-config clang clang-format binutils util-linu
   jalv jackd2 libclang-rt-14-dev llvm liblilv-dev"
 for arg in "$@"; do
   case "$arg" in
-    --test-hosts) packages="$packages ardour" ;;
+    --test-hosts) packages="$packages ardour openbox" ;;
     *)
       echo "usage: $0 [--test-hosts]" >&2
       exit 2

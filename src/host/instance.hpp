@@ -47,9 +47,12 @@ struct UiInstance : UiState {
                                   // of its pixels (null: img_surface is painted itself)
   int64_t last_cycle_end_ns;      // monotonic end of the latest working cycle of either
                                   // thread, 0 before the first (under `lock`)
-  int64_t       last_cycle_start_ns; // ... and its start
-  FrameScratch* frame_scratch; // the frame's working memory for img_surface (frame_scratch.hpp)
-  LV2UI_Touch   touch;         // the host's gesture calls (null `touch`: none offered)
+  FrameScratch* frame_scratch;    // the frame's working memory for img_surface (frame_scratch.hpp)
+
+  // Monotonic start of the latest full cycle of either thread, 0 before the first (under `lock`).
+  int64_t last_cycle_start_ns;
+  // The host's gesture calls (null `touch`: none offered).
+  LV2UI_Touch touch;
   // The picture (under `lock`): whether the window can be seen (visibility.hpp), whether the
   // window's picture must be drawn anew whatever it shows, what the last presented frame showed
   // (`shown_key_valid` 0: unknown, frame_key.hpp), and how many frames were presented.
