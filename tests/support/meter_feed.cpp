@@ -28,16 +28,29 @@ int history_samples(UiInstance& inst)
   return n;
 }
 
+int64_t frames_presented(UiInstance& inst)
+{
+  pthread_mutex_lock(&inst.lock);
+  const int64_t n = inst.frames_presented;
+  pthread_mutex_unlock(&inst.lock);
+  return n;
+}
+
+int64_t latest_full_cycle(UiInstance& inst)
+{
+  pthread_mutex_lock(&inst.lock);
+  const int64_t t = inst.last_cycle_start_ns;
+  pthread_mutex_unlock(&inst.lock);
+  return t;
+}
+
 void idle_full_cycle(const HostedUi& ui)
 {
   UiInstance&   inst  = *static_cast<UiInstance*>(ui.handle());
   const int64_t after = monotonic_ns();
   for (;;) {
     ui.idle();
-    pthread_mutex_lock(&inst.lock);
-    const int64_t began = inst.last_cycle_start_ns;
-    pthread_mutex_unlock(&inst.lock);
-    if (began >= after) {
+    if (latest_full_cycle(inst) >= after) {
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

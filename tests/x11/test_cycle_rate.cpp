@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -29,14 +28,6 @@ namespace {
 struct Rates {
   double cycles_per_s, frames_per_s, idle_per_s;
 };
-
-int64_t frames_presented(UiInstance& inst)
-{
-  pthread_mutex_lock(&inst.lock);
-  const int64_t n = inst.frames_presented;
-  pthread_mutex_unlock(&inst.lock);
-  return n;
-}
 
 // Two seconds of a host idling on a fixed schedule (a late call is made at once, as a host's
 // timer does); `host_hz` 0 never idles.
@@ -122,18 +113,12 @@ TEST(CycleRate, APressBetweenTwoFullCyclesReachesTheHostOnTheNextIdleCall)
   WriteRecorder recorder;
   HostedUi      ui(module, &recorder, nullptr);
   ASSERT_NE(ui.handle(), nullptr);
-  auto& inst        = *static_cast<UiInstance*>(ui.handle());
-  auto  latest_full = [&] {
-    pthread_mutex_lock(&inst.lock);
-    const int64_t t = inst.last_cycle_start_ns;
-    pthread_mutex_unlock(&inst.lock);
-    return t;
-  };
-  bool seen = false;
+  auto& inst = *static_cast<UiInstance*>(ui.handle());
+  bool  seen = false;
   for (int attempt = 0; attempt < 20 && !seen; ++attempt) {
     const int64_t before = monotonic_ns();
     ui.idle();
-    const int64_t full = latest_full();
+    const int64_t full = latest_full_cycle(inst);
     if (full < before) {
       continue; // that call came too soon itself; the next one will not
     }
@@ -142,7 +127,7 @@ TEST(CycleRate, APressBetweenTwoFullCyclesReachesTheHostOnTheNextIdleCall)
     send_button(dpy, ui.window(), false, 1664, 428);
     XSync(dpy, False);
     ui.idle();
-    if (latest_full() != full) {
+    if (latest_full_cycle(inst) != full) {
       continue; // the machine was too slow: a full cycle came in between
     }
     const std::vector<RecordedWrite> got = recorder.writes();

@@ -31,14 +31,6 @@ namespace {
 
 using UnseenFrames = UiDisplayTest;
 
-int64_t frames_presented(UiInstance& inst)
-{
-  pthread_mutex_lock(&inst.lock);
-  const int64_t n = inst.frames_presented;
-  pthread_mutex_unlock(&inst.lock);
-  return n;
-}
-
 // The host idles at 30 Hz for `seconds`, as Ardour does.
 void idle_for(const HostedUi& ui, double seconds)
 {
