@@ -99,10 +99,10 @@ TEST_F(UnseenFrames, HiddenParentGetsNoFramesButTheHistoryGoesOn)
   EXPECT_EQ(frames_presented(inst), frames_before);
   EXPECT_GE(history_samples(inst) - samples_before, 90); // about 60 a second
 
-  // Shown again: the very next cycle draws.
+  // Shown again: the next cycle draws, the UI thread's or, at the latest, the host's next call.
+  const int64_t hidden_frames = frames_presented(inst);
   XMapWindow(dpy, host_window);
   XSync(dpy, False);
-  const int64_t hidden_frames = frames_presented(inst);
   ui.idle();
   EXPECT_GT(frames_presented(inst), hidden_frames);
   ui.release();
