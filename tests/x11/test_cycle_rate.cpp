@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -65,12 +66,13 @@ Rates run_host(const UiModule& module, double host_hz)
 double cycle_ms(const UiModule& module)
 {
   HostedUi            ui(module, nullptr, nullptr);
+  auto&               inst = *static_cast<UiInstance*>(ui.handle());
   std::vector<double> ms;
   for (int i = 0; i < 15; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    const Clock::time_point t = Clock::now();
-    ui.idle();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+    pthread_mutex_lock(&inst.lock); // the latest full cycle, whichever thread ran it
+    ms.push_back(static_cast<double>(inst.last_cycle_end_ns - inst.last_cycle_start_ns) / 1e6);
+    pthread_mutex_unlock(&inst.lock);
   }
   std::nth_element(ms.begin(), ms.begin() + 7, ms.end());
   return ms[7];
@@ -106,7 +108,9 @@ TEST(CycleRate, AboutSixtyCyclesASecondWhateverTheHostsIdleRate)
 
 TEST(CycleRate, APressBetweenTwoFullCyclesReachesTheHostOnTheNextIdleCall)
 {
-  unsetenv("KELVORANDE_UI_SCALE");
+  // A small window keeps a full cycle short even in a sanitizer's build: the second idle call
+  // must come within one gap of the first's start.
+  setenv("KELVORANDE_UI_SCALE", "0.5", 1);
   Display* dpy = XOpenDisplay(nullptr);
   ASSERT_NE(dpy, nullptr);
   UiModule      module;
@@ -115,16 +119,17 @@ TEST(CycleRate, APressBetweenTwoFullCyclesReachesTheHostOnTheNextIdleCall)
   ASSERT_NE(ui.handle(), nullptr);
   auto& inst = *static_cast<UiInstance*>(ui.handle());
   bool  seen = false;
-  for (int attempt = 0; attempt < 20 && !seen; ++attempt) {
+  for (int attempt = 0; attempt < 50 && !seen; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(17)); // past the latest full cycle
     const int64_t before = monotonic_ns();
     ui.idle();
     const int64_t full = latest_full_cycle(inst);
     if (full < before) {
-      continue; // that call came too soon itself; the next one will not
+      continue; // the UI thread's cycle came just before: this call was too soon itself
     }
     recorder.clear();
-    send_button(dpy, ui.window(), true, 1664, 428); // the KeyPass button at scale 2
-    send_button(dpy, ui.window(), false, 1664, 428);
+    send_button(dpy, ui.window(), true, 416, 107); // the KeyPass button at scale 0.5
+    send_button(dpy, ui.window(), false, 416, 107);
     XSync(dpy, False);
     ui.idle();
     if (latest_full_cycle(inst) != full) {
@@ -138,4 +143,5 @@ TEST(CycleRate, APressBetweenTwoFullCyclesReachesTheHostOnTheNextIdleCall)
   EXPECT_TRUE(seen) << "never two idle calls within one cycle's gap";
   ui.release();
   XCloseDisplay(dpy);
+  unsetenv("KELVORANDE_UI_SCALE");
 }
