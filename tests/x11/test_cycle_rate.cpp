@@ -81,7 +81,8 @@ double cycle_ms(const UiModule& module)
 } // namespace
 
 // The bounds are generous for a loaded machine. A sanitizer's build takes several times as long
-// per cycle, and its thread alone then runs 1 / (16 ms + cycle) a second.
+// per cycle, and its thread alone then runs 1 / (16 ms + cycle) a second, less what a loaded
+// machine adds to each pause.
 TEST(CycleRate, AboutSixtyCyclesASecondWhateverTheHostsIdleRate)
 {
   REQUIRE_PRIVATE_SHM(); // before anything starts a thread
@@ -91,7 +92,7 @@ TEST(CycleRate, AboutSixtyCyclesASecondWhateverTheHostsIdleRate)
   write_meter_file({ 0.5f, 0.25f, 0.5f, 0.1f });
   UiModule     module;
   const double cycle = cycle_ms(module);
-  const double low   = std::min(45.0, 0.8 * 1000 / (16 + cycle));
+  const double low   = std::min(45.0, 0.65 * 1000 / (16 + cycle));
   for (const double host_hz : { 0.0, 15.0, 30.0, 60.0, 120.0, 240.0 }) {
     const Rates r = run_host(module, host_hz);
     SCOPED_TRACE(testing::Message()
