@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: ISC
 // The CPU that an open UI costs its host, as a whole process: one instance with its own thread,
-// driven by a host that idles at a given rate, while a writer keeps a lively meter file
-// up to date. Reports the pump cycles a second, the process's CPU (the writer's own left out)
-// and the X server's. Starts its own Xvfb when DISPLAY is unset; run as root, so that the meter
-// file lives in a private /dev/shm (otherwise the history stays still and cycles are not counted).
+// embedded in a host window and driven by a host that idles at a given rate, while a writer keeps
+// a lively meter file up to date. Reports the pump cycles and frames a second, the process's CPU
+// (the writer's own left out) and the X server's. Starts its own Xvfb when DISPLAY is unset; run
+// as root, so that the meter file lives in a private /dev/shm (otherwise the history stays still
+// and cycles are not counted).
 //
-//   kelvorande_idle_bench [SECONDS [RATE_HZ...]]     default: 5 s at 0, 30 and 60 Hz
+// A case is a host idle rate in Hz, shown; RATE:hidden, the host's window unmapped (minimised);
+// or RATE:still, the meters silent long enough that the whole history is one repeated sample
+// (the transport stopped; it waits 11 s for that first).
+//
+//   kelvorande_idle_bench [SECONDS [CASE...]]   default: 5 s, cases 0 30 60 30:hidden 30:still
 #include "cpu_clock.hpp"
 #include "private_shm_mount.hpp"
 #include "xvfb_server.hpp"
@@ -13,10 +18,13 @@
 #include "host/instance.hpp"
 #include "host/lifecycle.hpp"
 #include "meter_snapshot.hpp"
+#include "meters/history.hpp"
 
+#include <X11/Xlib.h>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -44,6 +52,7 @@ public:
     thread_.join();
   }
   int64_t cpu_ns() const { return cpu_ns_.load(); }
+  void    set_silent(bool silent) { silent_ = silent; }
 
 private:
   void run()
@@ -54,8 +63,10 @@ private:
       const double        kick = std::exp(-std::fmod(t, 0.5) / 0.08);
       const double        gr   = kick > 0.06 ? 15.0 * kick : 0.0;
       const float         gain = static_cast<float>(std::pow(10.0, -gr / 20.0));
-      const MeterSnapshot snap{ static_cast<float>(kick), 0.25f * gain, gain, 0.25f };
-      const int           fd = open(METER_FILE_PATH, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const MeterSnapshot snap =
+        silent_ ? MeterSnapshot{ 0.0f, 0.0f, 1.0f, 0.0f }
+                : MeterSnapshot{ static_cast<float>(kick), 0.25f * gain, gain, 0.25f };
+      const int fd = open(METER_FILE_PATH, O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd >= 0) {
         [[maybe_unused]] const ssize_t n = write(fd, &snap, sizeof snap);
         close(fd);
@@ -65,27 +76,66 @@ private:
     }
   }
   std::atomic<bool>    stop_{ false };
+  std::atomic<bool>    silent_{ false };
   std::atomic<int64_t> cpu_ns_{ 0 };
   std::thread          thread_;
 };
 
-int history_pos(UiInstance& ui)
+struct Counts {
+  int     hist_pos;
+  int64_t frames;
+};
+
+Counts counts(UiInstance& ui)
 {
   pthread_mutex_lock(&ui.lock);
-  const int pos = ui.hist_pos;
+  const Counts c{ ui.hist_pos, ui.frames_presented };
   pthread_mutex_unlock(&ui.lock);
-  return pos;
+  return c;
+}
+
+enum class Mode { shown, hidden, still };
+
+struct Case {
+  double rate; // idle calls a second; 0: never
+  Mode   mode;
+};
+
+Case parse_case(const std::string& arg)
+{
+  const size_t      colon = arg.find(':');
+  const double      rate  = std::atof(arg.substr(0, colon).c_str());
+  const std::string mode  = colon == std::string::npos ? "" : arg.substr(colon + 1);
+  return { rate, mode == "hidden" ? Mode::hidden : mode == "still" ? Mode::still : Mode::shown };
+}
+
+const char* mode_name(Mode m)
+{
+  return m == Mode::hidden ? "hidden" : m == Mode::still ? "still" : "shown";
 }
 
 struct Figures {
-  double cycles_per_s, cpu_percent, server_percent;
+  double cycles_per_s, frames_per_s, cpu_percent, server_percent;
 };
 
-// One fresh instance; the host idles at `rate` Hz (0: never) for `seconds` after a short warm-up.
-Figures measure(double rate, double seconds, const ServerClock& server, const MeterWriter* writer)
+// One fresh instance in a host window of its own; the host idles at the case's rate for
+// `seconds` after a warm-up.
+Figures measure(const Case& c, double seconds, const ServerClock& server, MeterWriter* writer,
+                Display* host)
 {
+  const double rate = c.rate;
+  const Window host_window =
+    XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 1800, 920, 0, 0, 0);
+  XMapWindow(host, host_window);
+  XSync(host, False);
+  LV2_Feature        parent{ LV2_UI__parent,
+                      reinterpret_cast<void*>(static_cast<uintptr_t>(host_window)) };
+  const LV2_Feature* features[] = { &parent, nullptr };
+  if (writer != nullptr) {
+    writer->set_silent(c.mode == Mode::still);
+  }
   UiInstance* ui =
-    static_cast<UiInstance*>(ui_instantiate(nullptr, "", "", nullptr, nullptr, nullptr, nullptr));
+    static_cast<UiInstance*>(ui_instantiate(nullptr, "", "", nullptr, nullptr, nullptr, features));
   if (ui == nullptr) {
     std::fprintf(stderr, "kelvorande_idle_bench: no UI instance\n");
     std::exit(1);
@@ -98,20 +148,25 @@ Figures measure(double rate, double seconds, const ServerClock& server, const Me
   auto run  = [&](double s, long* cycles) {
     const auto until =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
-    int pos = history_pos(*ui);
+    int pos = counts(*ui).hist_pos;
     while (Clock::now() < until) {
       next += period;
       std::this_thread::sleep_until(next);
       if (rate > 0) {
         ui_idle(ui);
       }
-      const int now = history_pos(*ui); // fewer than 600 cycles between two looks
+      const int now = counts(*ui).hist_pos; // fewer than 600 cycles between two looks
       *cycles += (now - pos + HISTORY_LEN) % HISTORY_LEN;
       pos = now;
     }
   };
   long warm = 0, cycles = 0;
-  run(0.5, &warm);
+  if (c.mode == Mode::hidden) {
+    XUnmapWindow(host, host_window);
+    XSync(host, False);
+  }
+  run(c.mode == Mode::still ? 11.0 : 0.5, &warm);
+  const int64_t frames0 = counts(*ui).frames;
   const int64_t writer0 = writer != nullptr ? writer->cpu_ns() : 0;
   const int64_t cpu0    = process_cpu_ns();
   const int64_t xs0     = server.cpu_ns();
@@ -120,23 +175,28 @@ Figures measure(double rate, double seconds, const ServerClock& server, const Me
   const double  wall = std::chrono::duration<double>(Clock::now() - t0).count();
   const int64_t cpu =
     process_cpu_ns() - cpu0 - (writer != nullptr ? writer->cpu_ns() - writer0 : 0);
-  const int64_t xs = server.cpu_ns() - xs0;
+  const int64_t xs     = server.cpu_ns() - xs0;
+  const int64_t frames = counts(*ui).frames - frames0;
   ui_cleanup(ui);
-  return { static_cast<double>(cycles) / wall, static_cast<double>(cpu) / 1e7 / wall,
-           static_cast<double>(xs) / 1e7 / wall };
+  XDestroyWindow(host, host_window);
+  XSync(host, False);
+  return { static_cast<double>(cycles) / wall, static_cast<double>(frames) / wall,
+           static_cast<double>(cpu) / 1e7 / wall, static_cast<double>(xs) / 1e7 / wall };
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-  const double        seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-  std::vector<double> rates;
+  const double      seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
+  std::vector<Case> cases;
   for (int i = 2; i < argc; ++i) {
-    rates.push_back(std::atof(argv[i]));
+    cases.push_back(parse_case(argv[i]));
   }
-  if (rates.empty()) {
-    rates = { 0.0, 30.0, 60.0 };
+  if (cases.empty()) {
+    for (const char* c : { "0", "30", "60", "30:hidden", "30:still" }) {
+      cases.push_back(parse_case(c));
+    }
   }
   std::string shm_why;
   const bool  shm = enter_private_shm(&shm_why); // before any thread starts
@@ -156,13 +216,21 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "kelvorande_idle_bench: no private /dev/shm (not root?): the history "
                          "stays still and cycles are not counted\n");
   }
-  const MeterWriter* writer = shm ? new MeterWriter : nullptr;
-  std::printf("%8s %10s %12s %12s\n", "idle Hz", "cycles/s", "process %", "X server %");
-  for (const double rate : rates) {
-    const Figures f = measure(rate, seconds, server, writer);
-    std::printf("%8.0f %10.1f %12.1f %12.1f\n", rate, f.cycles_per_s, f.cpu_percent,
-                f.server_percent);
+  Display* host = XOpenDisplay(nullptr); // the host's own connection, for its window
+  if (host == nullptr) {
+    std::fprintf(stderr, "kelvorande_idle_bench: no display\n");
+    return 1;
+  }
+  MeterWriter* writer = shm ? new MeterWriter : nullptr;
+  std::printf("%8s %7s %10s %10s %12s %12s\n", "idle Hz", "window", "cycles/s", "frames/s",
+              "process %", "X server %");
+  for (const Case& c : cases) {
+    const Figures f = measure(c, seconds, server, writer, host);
+    std::printf("%8.0f %7s %10.1f %10.1f %12.1f %12.1f\n", c.rate, mode_name(c.mode),
+                f.cycles_per_s, f.frames_per_s, f.cpu_percent, f.server_percent);
+    std::fflush(stdout);
   }
   delete writer;
+  XCloseDisplay(host);
   return 0;
 }

@@ -3,7 +3,9 @@
 # Installs the Debian 12 packages that building, running and testing need. Idempotent: it asks
 # apt only when something is missing. --test-hosts adds the LV2 hosts that only the end-to-end
 # tests run (Ardour), and --test-linters the linters that only the package's test runs (lintian,
-# and devscripts for hardening-check); the preview needs neither.
+# and devscripts for hardening-check); the preview needs neither. --test-hosts also brings the
+# window manager (openbox) under which a minimised plug-in window is measured by hand (see
+# docs/performance.md).
 set -eu
 # file: cpack's dpkg-shlibdeps step, which works out the .deb's Depends, finds the modules with it.
 packages="build-essential cmake pkg-config clang clang-format binutils file util-linux mount
@@ -12,7 +14,7 @@ packages="build-essential cmake pkg-config clang clang-format binutils file util
   jalv jackd2 libclang-rt-14-dev llvm liblilv-dev"
 for arg in "$@"; do
   case "$arg" in
-    --test-hosts) packages="$packages ardour" ;;
+    --test-hosts) packages="$packages ardour openbox" ;;
     --test-linters) packages="$packages lintian devscripts" ;;
     *)
       echo "usage: $0 [--test-hosts] [--test-linters]" >&2

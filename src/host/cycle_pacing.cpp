@@ -19,4 +19,11 @@ int64_t thread_wait_ns(int64_t now, int64_t last_end) noexcept
   return std::clamp(last_end + CYCLE_GAP_NS - now, int64_t{ 0 }, CYCLE_GAP_NS);
 }
 
+bool idle_cycle_full(int64_t now, int64_t last_start) noexcept
+{
+  // From the start, not the end: a host idling at 60 Hz, 16.7 ms apart, gets every call full
+  // however long its cycles take. A start "after" now is treated as long ago.
+  return last_start == 0 || now < last_start || now - last_start >= CYCLE_GAP_NS;
+}
+
 } // namespace kelvorande

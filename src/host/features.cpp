@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <lv2/ui/ui.h>
 
 namespace kelvorande {
 
@@ -25,6 +24,12 @@ Window find_parent(const LV2_Feature* const* features) noexcept
 {
   // The data pointer carries the window id itself.
   return static_cast<Window>(reinterpret_cast<uintptr_t>(feature_data(features, LV2_UI__parent)));
+}
+
+LV2UI_Touch find_touch(const LV2_Feature* const* features) noexcept
+{
+  const auto* touch = static_cast<const LV2UI_Touch*>(feature_data(features, LV2_UI__touch));
+  return touch != nullptr ? *touch : LV2UI_Touch{ nullptr, nullptr };
 }
 
 } // namespace kelvorande

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <lv2/core/lv2.h>
+#include <lv2/ui/ui.h>
 
 namespace kelvorande {
 
@@ -14,5 +15,9 @@ void* feature_data(const LV2_Feature* const* features, const char* uri) noexcept
 // The parent window offered through LV2_UI__parent, by the rule of feature_data. 0 when there is
 // none.
 Window find_parent(const LV2_Feature* const* features) noexcept;
+
+// A copy of the host's LV2_UI__touch record, by the rule of feature_data; all null when there is
+// none, so that a null `touch` function means "no gestures reported".
+LV2UI_Touch find_touch(const LV2_Feature* const* features) noexcept;
 
 } // namespace kelvorande

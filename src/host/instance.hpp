@@ -2,6 +2,7 @@
 // The one record per UI instance: the handle given to the host and the UI thread's argument.
 #pragma once
 
+#include "host/frame_key.hpp"
 #include "host/ui_state.hpp"
 #include "host/write_queue.hpp"
 
@@ -47,6 +48,20 @@ struct UiInstance : UiState {
   int64_t last_cycle_end_ns;      // monotonic end of the latest working cycle of either
                                   // thread, 0 before the first (under `lock`)
   FrameScratch* frame_scratch;    // the frame's working memory for img_surface (frame_scratch.hpp)
+
+  // Monotonic start of the latest full cycle of either thread, 0 before the first (under `lock`).
+  int64_t last_cycle_start_ns;
+  // The host's gesture calls (null `touch`: none offered).
+  LV2UI_Touch touch;
+  // The picture (under `lock`): whether the window can be seen (visibility.hpp), whether the
+  // window's picture must be drawn anew whatever it shows, what the last presented frame showed
+  // (`shown_key_valid` 0: unknown, frame_key.hpp), and how many frames were presented.
+  int32_t  hidden;
+  int32_t  frame_stale;
+  int32_t  shown_key_valid;
+  FrameKey shown_key;
+  int64_t  visibility_checked_ns;
+  int64_t  frames_presented;
 };
 
 } // namespace kelvorande

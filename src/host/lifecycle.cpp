@@ -3,15 +3,17 @@
 
 #include "host/cycle_pacing.hpp"
 #include "host/features.hpp"
+#include "host/frame_gate.hpp"
 #include "host/host_resize.hpp"
 #include "host/instance_access.hpp"
 #include "host/ports.hpp"
 #include "host/scale.hpp"
 #include "host/scale_option.hpp"
+#include "host/visibility.hpp"
 #include "host/window.hpp"
+#include "input/drag.hpp"
 #include "input/event_drain.hpp"
 #include "meters/meter_step.hpp"
-#include "render/draw.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,7 +39,9 @@ void release_instance(UiInstance* ui) noexcept
   delete ui;
 }
 
-// One pump cycle; the caller holds `lock`.
+// One pump cycle; the caller holds `lock`. An idle call that comes too soon after the latest full
+// cycle (idle_cycle_full) still delivers the writes and drains the events, so input stays
+// immediate, but takes no meter step and draws nothing.
 void run_cycle(UiInstance& ui, bool on_host_thread) noexcept
 {
   if (on_host_thread) {
@@ -47,15 +51,26 @@ void run_cycle(UiInstance& ui, bool on_host_thread) noexcept
   if (relaxed_load(ui.quit) != 0) {
     return;
   }
-  ui.cycle_on_host = on_host_thread ? 1 : 0;
-  meter_step(ui, monotonic_ns());
+  const int64_t start = monotonic_ns();
+  const bool    full  = !on_host_thread || idle_cycle_full(start, ui.last_cycle_start_ns);
+  ui.cycle_on_host    = on_host_thread ? 1 : 0;
+  if (full) {
+    meter_step(ui, start);
+  }
   drain_events(ui);
-  draw(ui);
+  // The closing cycle draws even when short: no later cycle would show what its events did.
+  if (full || relaxed_load(ui.quit) != 0) {
+    update_visibility(ui, start);
+    present_frame_if_needed(ui);
+  }
   // Send the frame now: otherwise it waits for the next cycle's poll, and the closing cycle's
   // frame would never reach the window at all.
   XFlush(ui.display);
-  ui.cycle_on_host     = 0;
-  ui.last_cycle_end_ns = monotonic_ns();
+  ui.cycle_on_host = 0;
+  if (full) {
+    ui.last_cycle_start_ns = start;
+    ui.last_cycle_end_ns   = monotonic_ns();
+  }
 }
 
 } // namespace
@@ -74,6 +89,7 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* 
   ui->controller     = controller;
   set_parameter_defaults(*ui);
   ui->parent     = find_parent(features);
+  ui->touch      = find_touch(features);
   ui->meter_feed = find_instance_feed(features);
 
   if (!open_display(*ui)) {
@@ -92,7 +108,7 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* 
     *widget = reinterpret_cast<LV2UI_Widget>(static_cast<uintptr_t>(ui->window));
   }
   XMapWindow(ui->display, ui->window);
-  draw(*ui);
+  present_frame(*ui);
   // A GTK host asks its own connection about the widget right away: the window must exist on
   // the server before we return, not sit in our output buffer.
   XSync(ui->display, False);
@@ -114,7 +130,15 @@ void ui_cleanup(LV2UI_Handle handle) noexcept
   auto* ui = static_cast<UiInstance*>(handle);
   pthread_mutex_lock(&ui->lock);
   relaxed_store(ui->quit, 1);
-  ui->pending.clear(); // the host is done with this UI: queued writes are dropped
+  // The host is done with this UI: queued writes are dropped. A drag in progress ends its
+  // gesture here, on the host's thread, unless the host has not even heard it begin.
+  const bool begun_unheard = ui->pending.holds(drag_port(ui->drag_mode), HostCall::touch_grab);
+  ui->pending.clear();
+  if (begun_unheard) {
+    ui->drag_mode = DRAG_NONE;
+  }
+  ui->cycle_on_host = 1; // this is the host's thread: the end goes out directly
+  end_drag(*ui);
   ui->meter_feed = {}; // the effect instance may go right after us
   pthread_mutex_unlock(&ui->lock);
   if (ui->thread_started) {

@@ -78,11 +78,25 @@ void ui_port_event(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t /
   }
 }
 
-static void send(const UiInstance& ui, uint32_t port, float value) noexcept
+static void send(const UiInstance& ui, const PortWrite& call) noexcept
 {
-  // A host without a write function simply never hears of changes.
-  if (ui.write_function != nullptr) {
-    ui.write_function(ui.controller, port, sizeof value, 0, &value);
+  if (call.call == HostCall::write) {
+    // A host without a write function simply never hears of changes.
+    if (ui.write_function != nullptr) {
+      ui.write_function(ui.controller, call.port, sizeof call.value, 0, &call.value);
+    }
+  } else if (ui.touch.touch != nullptr) { // nor one without the touch feature of gestures
+    ui.touch.touch(ui.touch.handle, call.port, call.call == HostCall::touch_grab);
+  }
+}
+
+// A host that never idles would never get queued calls; it keeps getting them directly.
+static void send_or_queue(UiInstance& ui, const PortWrite& call) noexcept
+{
+  if (ui.cycle_on_host || !ui.idle_seen) {
+    send(ui, call);
+  } else {
+    ui.pending.push(call.port, call.value, call.call);
   }
 }
 
@@ -92,18 +106,19 @@ void port_write(UiInstance& ui, uint32_t port, float value) noexcept
   if (field != nullptr) {
     relaxed_store(*field, value);
   }
-  // A host that never idles would never get queued writes; it keeps getting them directly.
-  if (ui.cycle_on_host || !ui.idle_seen) {
-    send(ui, port, value);
-  } else {
-    ui.pending.push(port, value);
-  }
+  send_or_queue(ui, PortWrite{ port, value, HostCall::write });
+}
+
+void port_touch(UiInstance& ui, uint32_t port, bool grabbed) noexcept
+{
+  send_or_queue(ui,
+                PortWrite{ port, 0.0f, grabbed ? HostCall::touch_grab : HostCall::touch_release });
 }
 
 void deliver_pending_writes(UiInstance& ui) noexcept
 {
   for (int i = 0; i < ui.pending.count; ++i) {
-    send(ui, ui.pending.items[i].port, ui.pending.items[i].value);
+    send(ui, ui.pending.items[i]);
   }
   ui.pending.clear();
 }

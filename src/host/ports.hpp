@@ -34,7 +34,11 @@ void ui_port_event(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t f
 // the cycle runs on the host's thread (or the host never idles), else queued for the next idle.
 void port_write(UiInstance& ui, uint32_t port, float value) noexcept;
 
-// Host thread, `lock` held: delivers the queued writes in order.
+// Inside a pump cycle, `lock` held: tells the host that a gesture on `port` begins or ends, on the
+// thread and in the order that a port write made now would take.
+void port_touch(UiInstance& ui, uint32_t port, bool grabbed) noexcept;
+
+// Host thread, `lock` held: delivers the queued writes and gesture calls in order.
 void deliver_pending_writes(UiInstance& ui) noexcept;
 
 } // namespace kelvorande

@@ -28,6 +28,7 @@ struct UiState {
   float         hist[HISTORY_SERIES][HISTORY_LEN]; // key, gain reduction (dB), source, out
   int32_t       hist_pos;
   int32_t       hist_count;
+  int32_t       hist_run; // how many of the newest samples are one sample repeated (history.hpp)
   int32_t       drag_mode;
   int32_t       drag_start_y;
   float         drag_start_value;

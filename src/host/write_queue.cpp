@@ -3,25 +3,26 @@
 
 namespace kelvorande {
 
-void WriteQueue::push(uint32_t port, float value) noexcept
+void WriteQueue::push(uint32_t port, float value, HostCall call) noexcept
 {
   if (count == CAPACITY) {
     compact();
   }
   if (count < CAPACITY) {
-    items[count++] = PortWrite{ port, value };
+    items[count++] = PortWrite{ port, value, call };
   }
 }
 
 void WriteQueue::compact() noexcept
 {
-  // Walk from the newest back, keeping the first (newest) write seen for each port, then restore
-  // chronological order among the survivors.
+  // Walk from the newest back, keeping the first (newest) entry seen for each port and kind, then
+  // restore chronological order among the survivors.
   int kept = 0;
   for (int i = count - 1; i >= 0; --i) {
     bool newer_exists = false;
     for (int j = 0; j < kept; ++j) {
-      if (items[CAPACITY - 1 - j].port == items[i].port) {
+      const PortWrite& kept_item = items[CAPACITY - 1 - j];
+      if (kept_item.port == items[i].port && kept_item.call == items[i].call) {
         newer_exists = true;
         break;
       }
@@ -37,6 +38,16 @@ void WriteQueue::compact() noexcept
     items[j] = items[CAPACITY - kept + j];
   }
   count = kept;
+}
+
+bool WriteQueue::holds(uint32_t port, HostCall call) const noexcept
+{
+  for (int i = 0; i < count; ++i) {
+    if (items[i].port == port && items[i].call == call) {
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace kelvorande

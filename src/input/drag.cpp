@@ -31,7 +31,29 @@ int32_t truncate_y(double y) noexcept
 
 static_assert(GR_SPAN == 134.4);
 
+// A press that hits a knob or a line: the drag, and with it the host's gesture, starts over.
+void start_drag(UiInstance& ui, int32_t mode) noexcept
+{
+  end_drag(ui);
+  ui.drag_mode = mode;
+  port_touch(ui, drag_port(mode), true);
+}
+
 } // namespace
+
+uint32_t drag_port(int32_t mode) noexcept
+{
+  if (mode == DRAG_THRESHOLD) {
+    return PORT_THRESHOLD;
+  }
+  if (mode == DRAG_AMOUNT) {
+    return PORT_AMOUNT;
+  }
+  if (mode >= DRAG_KNOB0 && mode < DRAG_KNOB0 + KNOB_COUNT) {
+    return KNOB_PORTS[mode - DRAG_KNOB0];
+  }
+  return 0;
+}
 
 float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) noexcept
 {
@@ -63,19 +85,22 @@ void handle_press(UiInstance& ui, double x, double y) noexcept
   const Hit hit = hit_test(ui, x, y);
   switch (hit.target) {
     case HitTarget::knob:
-      ui.drag_mode        = DRAG_KNOB0 + hit.knob;
+      start_drag(ui, DRAG_KNOB0 + hit.knob);
       ui.drag_start_y     = truncate_y(y);
       ui.drag_start_value = relaxed_load(*knob_field(ui, hit.knob));
       break;
     case HitTarget::keypass:
-      // Anything above 0.5 counts as on; the UI itself only ever writes 0 or 1.
+      // A gesture of its own, which leaves a drag in progress alone. Anything above 0.5 counts
+      // as on; the UI itself only ever writes 0 or 1.
+      port_touch(ui, PORT_KEYPASS, true);
       port_write(ui, PORT_KEYPASS, relaxed_load(ui.keypass) > 0.5f ? 0.0f : 1.0f);
+      port_touch(ui, PORT_KEYPASS, false);
       break;
     case HitTarget::amount_line:
-      ui.drag_mode = DRAG_AMOUNT;
+      start_drag(ui, DRAG_AMOUNT);
       break;
     case HitTarget::threshold_line:
-      ui.drag_mode = DRAG_THRESHOLD;
+      start_drag(ui, DRAG_THRESHOLD);
       break;
     case HitTarget::none:
       break;
@@ -84,7 +109,15 @@ void handle_press(UiInstance& ui, double x, double y) noexcept
 
 void handle_release(UiInstance& ui) noexcept
 {
-  ui.drag_mode = DRAG_NONE;
+  end_drag(ui);
+}
+
+void end_drag(UiInstance& ui) noexcept
+{
+  if (ui.drag_mode != DRAG_NONE) {
+    port_touch(ui, drag_port(ui.drag_mode), false);
+    ui.drag_mode = DRAG_NONE;
+  }
 }
 
 void handle_motion(UiInstance& ui, double y) noexcept

@@ -15,11 +15,19 @@ float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) n
 float threshold_line_value(double y) noexcept;
 float amount_line_value(double y) noexcept;
 
-// Inside a pump cycle, `lock` held; positions in logical units.
-// A press starts a knob or line drag, or toggles KeyPass (and writes it); it never moves a value.
+// The port that a drag_mode changes; 0 for DRAG_NONE.
+uint32_t drag_port(int32_t mode) noexcept;
+
+// Inside a pump cycle, `lock` held; positions in logical units. Each drag is one gesture for the
+// host (port_touch): begun by the press that starts it, ended by the release, by a press that
+// starts another, or when the UI closes.
+// A press starts a knob or line drag, or toggles KeyPass (and writes it, a gesture of its own);
+// it never moves a value.
 void handle_press(UiInstance& ui, double x, double y) noexcept;
 // Any button's release ends whatever drag is active.
 void handle_release(UiInstance& ui) noexcept;
+// Ends the active drag and its gesture, if any.
+void end_drag(UiInstance& ui) noexcept;
 // During a drag, stores the new value and writes it, once per motion even when unchanged.
 void handle_motion(UiInstance& ui, double y) noexcept;
 

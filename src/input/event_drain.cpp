@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include "input/event_drain.hpp"
 
+#include "host/frame_gate.hpp"
 #include "input/drag.hpp"
-#include "render/draw.hpp"
 
 namespace kelvorande {
 
@@ -24,9 +24,13 @@ void drain_events(UiInstance& ui) noexcept
       case MotionNotify:
         handle_motion(ui, event.xmotion.y / ui.scale);
         break;
-      case Expose: // neither the area nor the count matters: every draw is a whole frame
+      case Expose:     // neither the area nor the count matters: every draw is a whole frame
+        ui.hidden = 0; // exposed, so viewable: no need to wait for the next check
+        present_frame(ui);
+        break;
       case ConfigureNotify:
-        draw(ui);
+        ui.frame_stale = 1; // a host's new size: drawn anew, unless nobody can see it
+        present_frame_if_needed(ui);
         break;
       case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) == ui.wm_delete) {
@@ -36,6 +40,9 @@ void drain_events(UiInstance& ui) noexcept
       default:
         break;
     }
+  }
+  if (relaxed_load(ui.quit) != 0) {
+    end_drag(ui); // no release will come: the host hears the gesture end now
   }
 }
 

@@ -3,10 +3,35 @@
 
 #include "host/ui_state.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kelvorande {
+
+namespace {
+
+bool same_bits(float a, float b) noexcept
+{
+  return std::memcmp(&a, &b, sizeof a) == 0; // NaN equals NaN; 0 and -0 differ, to be safe
+}
+
+bool repeats_newest(const UiState& ui, float key, float gr, float source, float out) noexcept
+{
+  if (ui.hist_count == 0) {
+    return false;
+  }
+  const int newest = (ui.hist_pos + HISTORY_LEN - 1) % HISTORY_LEN;
+  return same_bits(ui.hist[SERIES_KEY][newest], key) && same_bits(ui.hist[SERIES_GR][newest], gr) &&
+         same_bits(ui.hist[SERIES_SOURCE][newest], source) &&
+         same_bits(ui.hist[SERIES_OUT][newest], out);
+}
+
+} // namespace
 
 void history_push(UiState& ui, float key, float gr, float source, float out) noexcept
 {
+  ui.hist_run =
+    repeats_newest(ui, key, gr, source, out) ? std::min(ui.hist_run + 1, HISTORY_LEN) : 1;
   const int32_t p           = ui.hist_pos;
   ui.hist[SERIES_KEY][p]    = key;
   ui.hist[SERIES_GR][p]     = gr;
@@ -16,6 +41,11 @@ void history_push(UiState& ui, float key, float gr, float source, float out) noe
   if (ui.hist_count < HISTORY_LEN) {
     ++ui.hist_count;
   }
+}
+
+bool history_still(const UiState& ui) noexcept
+{
+  return ui.hist_count == HISTORY_LEN && ui.hist_run >= HISTORY_LEN;
 }
 
 int history_slot(const UiState& ui, int k) noexcept

@@ -19,8 +19,13 @@ enum HistorySeries : int {
   HISTORY_SERIES,
 };
 
-// Writes one sample at `hist_pos`, advances it and counts up to a full ring.
+// Writes one sample at `hist_pos`, advances it and counts up to a full ring. Counts in `hist_run`
+// (up to HISTORY_LEN) the newest samples that equal this one bit for bit.
 void history_push(UiState& ui, float key, float gr, float source, float out) noexcept;
+
+// The ring is full of one sample repeated: the graph looks the same after every further push of
+// that sample, and the frame need not be drawn again for it.
+bool history_still(const UiState& ui) noexcept;
 
 // The slot of the k-th oldest (k = 0 .. hist_count - 1) sample.
 int history_slot(const UiState& ui, int k) noexcept;

@@ -8,9 +8,11 @@
 #include "x_events.hpp"
 #include "xvfb.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using namespace kelvorande::test;
 
@@ -18,12 +20,15 @@ namespace {
 
 constexpr int ROUNDS = 200;
 
+// Idle calls close together take next to no time: spaced, they give the close request time to
+// arrive.
 bool idle_until_closed(const HostedUi& ui)
 {
   for (int i = 0; i < 300; ++i) {
     if (ui.idle() == 1) {
       return true;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
 }

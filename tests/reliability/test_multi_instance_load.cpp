@@ -6,6 +6,7 @@
 #include "fake_effect.hpp"
 #include "fake_host.hpp"
 #include "host/instance.hpp"
+#include "meter_feed.hpp"
 #include "meters/history.hpp"
 #include "pixels.hpp"
 #include "port_map.hpp"
@@ -131,7 +132,7 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
     }
     for (size_t i = 0; i < INSTANCES; ++i) {
       SCOPED_TRACE(::testing::Message() << "instance " << i);
-      uis[i]->idle(); // a whole frame with the final values; the queued writes delivered
+      idle_full_cycle(*uis[i]); // a whole frame with the final values; queued writes delivered
       const Probe image(instance(i));
       // Its own effect's key level, not that of the effect that ran last.
       const UiInstance& ui = instance(i);

@@ -22,6 +22,14 @@ void WriteRecorder::write(LV2UI_Controller controller, uint32_t port, uint32_t s
   self->writes_.push_back({ port, size, format, value, std::this_thread::get_id() });
 }
 
+void WriteRecorder::touch(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
+{
+  auto*                       self = static_cast<WriteRecorder*>(handle);
+  std::lock_guard<std::mutex> guard(self->mutex_);
+  self->writes_.push_back({ port, 0, 0, 0.0f, std::this_thread::get_id(),
+                            grabbed ? HostCallKind::grab : HostCallKind::release });
+}
+
 std::vector<RecordedWrite> WriteRecorder::writes() const
 {
   std::lock_guard<std::mutex> guard(mutex_);

@@ -4,6 +4,7 @@
 #include "fake_host.hpp"
 #include "host/cycle_pacing.hpp"
 #include "host/features.hpp"
+#include "host/frame_key.hpp"
 #include "host/instance.hpp"
 #include "host/ports.hpp"
 #include "host/write_queue.hpp"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 using namespace kelvorande;
 
@@ -140,4 +142,62 @@ TEST(WriteQueue, KeepsOrderAndCompactsToTheNewestOfEachPort)
   EXPECT_EQ(q.items[2].port, 6u);
   EXPECT_EQ(q.items[2].value, static_cast<float>(last));
   EXPECT_EQ(q.items[3].port, 10u);
+}
+
+// A frame is skipped only when its key equals the last presented one's, so every value the frame
+// is drawn from must change the key, and a history that is not still must give none.
+TEST(FrameKey, ChangesWithEverythingTheFrameShows)
+{
+  auto base = std::make_unique<UiState>();
+  set_parameter_defaults(*base);
+  for (int i = 0; i < HISTORY_LEN; ++i) {
+    history_push(*base, 0.5f, 3.0f, 0.1f, 0.2f);
+  }
+  FrameKey before{}, again{};
+  ASSERT_TRUE(frame_key(*base, &before));
+  ASSERT_TRUE(frame_key(*base, &again));
+  EXPECT_TRUE(same_frame(before, again));
+
+  for (uint32_t port = PORT_THRESHOLD; port <= PORT_KEYPASS; ++port) {
+    auto ui = std::make_unique<UiState>(*base);
+    *port_field(*ui, port) += 0.125f;
+    FrameKey k{};
+    ASSERT_TRUE(frame_key(*ui, &k));
+    EXPECT_FALSE(same_frame(before, k)) << "port " << port;
+  }
+  // The bars show the meter step's values, not the meter ports' latest events.
+  for (float UiState::*bar : { &UiState::key_level, &UiState::out_level, &UiState::gain }) {
+    auto ui = std::make_unique<UiState>(*base);
+    (*ui).*bar += 0.125f;
+    FrameKey k{};
+    ASSERT_TRUE(frame_key(*ui, &k));
+    EXPECT_FALSE(same_frame(before, k)) << "a bar";
+  }
+  {
+    auto ui       = std::make_unique<UiState>(*base);
+    ui->drag_mode = DRAG_THRESHOLD;
+    FrameKey k{};
+    ASSERT_TRUE(frame_key(*ui, &k));
+    EXPECT_FALSE(same_frame(before, k)) << "drag";
+  }
+  {
+    auto ui = std::make_unique<UiState>(*base);
+    history_push(*ui, 0.5f, 3.0f, 0.1f, 0.25f);
+    FrameKey k{};
+    EXPECT_FALSE(frame_key(*ui, &k)) << "a new sample";
+    for (int i = 1; i < HISTORY_LEN; ++i) {
+      history_push(*ui, 0.5f, 3.0f, 0.1f, 0.25f);
+    }
+    ASSERT_TRUE(frame_key(*ui, &k));
+    EXPECT_FALSE(same_frame(before, k)) << "still again, on another sample";
+  }
+  {
+    auto ui = std::make_unique<UiState>(*base);
+    for (int i = 0; i < HISTORY_LEN; ++i) {
+      history_push(*ui, 0.5f, 3.0f, 0.1f, 0.2f); // hist_pos goes round: the graph stays
+    }
+    FrameKey k{};
+    ASSERT_TRUE(frame_key(*ui, &k));
+    EXPECT_TRUE(same_frame(before, k));
+  }
 }

@@ -4,8 +4,6 @@
 // that has processed no block for 250 ms shows silence until blocks come again; and with the
 // real effect, short key bursts reach the history and the KEY bar, in process and through ports
 // that a host forwards at 25 Hz.
-#include <gtest/gtest.h> // before X11, whose macros clash with its names
-
 #include "fake_effect.hpp"
 #include "host/cycle_pacing.hpp"
 #include "host/instance_access.hpp"
@@ -18,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
 #include <utility>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
-// Tests the meter feed: the ring's push and reading order, the gain-reduction conversion and the
-// meter step against files of every shape, including ones that must never block the UI.
+// Tests the meter feed: the ring's push and reading order, when it holds still, the gain-reduction
+// conversion and the meter step against files of every shape, including ones that must never
+// block the UI.
 #include "host/cycle_pacing.hpp"
 #include "host/ports.hpp"
 #include "host/ui_state.hpp"
@@ -108,6 +109,40 @@ TEST(History, PushesAndReadsOldestFirst)
       ASSERT_EQ(ui->hist[SERIES_SOURCE][slot], v + 0.5f);
       ASSERT_EQ(ui->hist[SERIES_OUT][slot], v + 0.75f);
     }
+  }
+}
+
+// Still means the graph cannot change: a full ring of one sample, bit for bit in all four series.
+TEST(History, StillOnlyWhenFullOfOneRepeatedSample)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Push {
+    int   times;
+    float key, out;
+  };
+  struct Row {
+    const char*       what;
+    std::vector<Push> pushes;
+    bool              still;
+  };
+  const Row rows[] = {
+    { "not yet full", { { 599, 0.5f, 0.2f } }, false },
+    { "full of one sample", { { 600, 0.5f, 0.2f } }, true },
+    { "one new sample", { { 600, 0.5f, 0.2f }, { 1, 0.6f, 0.2f } }, false },
+    { "a new sample not yet everywhere", { { 600, 0.5f, 0.2f }, { 599, 0.5f, 0.3f } }, false },
+    { "the new sample everywhere", { { 600, 0.5f, 0.2f }, { 600, 0.5f, 0.3f } }, true },
+    { "NaN repeated", { { 700, nan, 0.2f } }, true },
+    { "0 after -0", { { 600, -0.0f, 0.2f }, { 1, 0.0f, 0.2f } }, false },
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto ui = fresh_instance();
+    for (const Push& p : row.pushes) {
+      for (int i = 0; i < p.times; ++i) {
+        history_push(*ui, p.key, 3.0f, 0.1f, p.out);
+      }
+    }
+    EXPECT_EQ(history_still(*ui), row.still);
   }
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: ISC
 // Tests the pointer logic without X: hit tests and their order, the knob and line drag maths with
-// their clamps, the KeyPass toggle, and that each motion during a drag writes exactly once.
+// their clamps, the KeyPass toggle, that each motion during a drag writes exactly once, and that
+// the host hears every gesture begin and end around its writes.
 #include "fake_host.hpp"
+#include "host/features.hpp"
 #include "host/instance.hpp"
 #include "host/ports.hpp"
 #include "input/drag.hpp"
@@ -271,4 +273,154 @@ TEST(KnobDrag, FromNotANumberStartsAtTheRangeMinimum)
   EXPECT_FLOAT_EQ(knob_drag_value(0, nan, 100, 90), -72.0f + 10 * 0.48f);
   EXPECT_FLOAT_EQ(knob_drag_value(3, nan, 200, 50), 2000.0f); // 150 units: the whole range
   EXPECT_FLOAT_EQ(knob_drag_value(2, std::numeric_limits<float>::infinity(), 100, 100), 200.0f);
+}
+
+namespace {
+
+enum class Op { press, motion, release };
+struct Step {
+  Op     op;
+  double x, y;
+};
+struct Call {
+  test::HostCallKind kind;
+  uint32_t           port;
+  float              value;
+};
+struct Gesture {
+  const char*       name;
+  std::vector<Step> steps;
+  std::vector<Call> calls; // with the touch feature; without it, the writes alone
+};
+
+constexpr auto W = test::HostCallKind::write, GRAB = test::HostCallKind::grab,
+               RELEASE = test::HostCallKind::release;
+
+const std::vector<Gesture> GESTURES = {
+  { "knob drag",
+    { { Op::press, 802, 62 }, { Op::motion, 0, 52 }, { Op::motion, 0, 42 }, { Op::release, 0, 0 } },
+    { { GRAB, 6, 0 }, { W, 6, -19.2f }, { W, 6, -14.4f }, { RELEASE, 6, 0 } } },
+  { "line drag",
+    { { Op::press, 400, 310 }, { Op::motion, 0, 240 }, { Op::release, 0, 0 } },
+    { { GRAB, 7, 0 }, { W, 7, 40.0f }, { RELEASE, 7, 0 } } },
+  { "press without motion",
+    { { Op::press, 400, 128 }, { Op::release, 0, 0 } },
+    { { GRAB, 6, 0 }, { RELEASE, 6, 0 } } },
+  { "KeyPass click",
+    { { Op::press, 832, 214 }, { Op::release, 0, 0 } },
+    { { GRAB, 10, 0 }, { W, 10, 1.0f }, { RELEASE, 10, 0 } } },
+  { "KeyPass click during a drag",
+    { { Op::press, 862, 62 },
+      { Op::press, 832, 214 },
+      { Op::motion, 0, 52 },
+      { Op::release, 0, 0 } },
+    { { GRAB, 7, 0 },
+      { GRAB, 10, 0 },
+      { W, 10, 1.0f },
+      { RELEASE, 10, 0 },
+      { W, 7, 18.2f },
+      { RELEASE, 7, 0 } } },
+  { "target switch",
+    { { Op::press, 802, 62 },
+      { Op::motion, 0, 52 },
+      { Op::press, 802, 148 },
+      { Op::motion, 0, 158 },
+      { Op::release, 0, 0 },
+      { Op::release, 0, 0 } },
+    { { GRAB, 6, 0 },
+      { W, 6, -19.2f },
+      { RELEASE, 6, 0 },
+      { GRAB, 8, 0 },
+      { W, 8, 0.5f },
+      { RELEASE, 8, 0 } } },
+  { "press on nothing", { { Op::press, 400, 200 }, { Op::release, 0, 0 } }, {} },
+};
+
+void run_steps(UiInstance& ui, const std::vector<Step>& steps)
+{
+  for (const Step& s : steps) {
+    if (s.op == Op::press) {
+      handle_press(ui, s.x, s.y);
+    } else if (s.op == Op::motion) {
+      handle_motion(ui, s.y);
+    } else {
+      handle_release(ui);
+    }
+  }
+}
+
+void expect_calls(const test::WriteRecorder& recorder, const std::vector<Call>& expected)
+{
+  const std::vector<test::RecordedWrite> got = recorder.writes();
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].kind, expected[i].kind) << "call " << i;
+    EXPECT_EQ(got[i].port, expected[i].port) << "call " << i;
+    EXPECT_FLOAT_EQ(got[i].value, expected[i].value) << "call " << i;
+  }
+}
+
+} // namespace
+
+// The host hears each gesture begin before its first write and end after its last, in the order
+// of the writes, whichever thread makes them; without the feature, or with a null function, only
+// the writes come.
+TEST_F(Pointer, EveryGestureIsTouchedAroundItsWrites)
+{
+  LV2UI_Touch null_function{ &recorder, nullptr };
+  struct Offer {
+    const char*  name;
+    LV2UI_Touch* data; // null: not offered
+    bool         touches;
+  };
+  for (const Offer& offer : { Offer{ "touch", recorder.touch_feature(), true },
+                              Offer{ "no touch feature", nullptr, false },
+                              Offer{ "null touch function", &null_function, false } }) {
+    test::Features features;
+    if (offer.data != nullptr) {
+      features.add(LV2_UI__touch, offer.data);
+    }
+    for (const bool queued : { false, true }) {
+      for (const Gesture& g : GESTURES) {
+        SCOPED_TRACE(testing::Message() << offer.name << ", " << g.name
+                                        << (queued ? ", queued for idle" : ", sent directly"));
+        set_parameter_defaults(ui);
+        ui.drag_mode = DRAG_NONE;
+        ui.touch     = find_touch(features.get());
+        ui.idle_seen = queued ? 1 : 0; // the private thread's cycle, under a host that idles
+        recorder.clear();
+        run_steps(ui, g.steps);
+        EXPECT_EQ(ui.drag_mode, DRAG_NONE);
+        if (queued) {
+          EXPECT_TRUE(recorder.writes().empty());
+          deliver_pending_writes(ui);
+        }
+        std::vector<Call> expected;
+        for (const Call& c : g.calls) {
+          if (offer.touches || c.kind == W) {
+            expected.push_back(c);
+          }
+        }
+        expect_calls(recorder, expected);
+      }
+    }
+  }
+}
+
+// A queue that overflows keeps a gesture's start before its writes and its end.
+TEST(WriteQueue, CompactionKeepsAGestureInOrder)
+{
+  WriteQueue q{};
+  q.push(6, 0, HostCall::touch_grab);
+  for (int i = 0; i < WriteQueue::CAPACITY; ++i) {
+    q.push(6, static_cast<float>(i));
+  }
+  q.push(6, 0, HostCall::touch_release);
+  ASSERT_LT(q.count, 8); // compacted on the way
+  EXPECT_EQ(q.items[0].call, HostCall::touch_grab);
+  for (int i = 1; i < q.count - 1; ++i) {
+    EXPECT_EQ(q.items[i].call, HostCall::write);
+  }
+  EXPECT_EQ(q.items[q.count - 2].value, static_cast<float>(WriteQueue::CAPACITY - 1));
+  EXPECT_EQ(q.items[q.count - 1].call, HostCall::touch_release);
 }

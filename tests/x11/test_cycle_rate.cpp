@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: ISC
 // Tests the history's time base with the real UI thread: under a host that idles at 0, 15, 30,
-// 60 or 120 Hz, the pump cycles (one history sample each) come about 60 a second in all, unless
-// the host idles faster, whose own calls then make every cycle.
+// 60, 120 or 240 Hz, the full pump cycles (one history sample and one frame each) come about 60
+// a second in all, and an idle call between two of them still hands a press to the host.
 #include "fake_host.hpp"
+#include "host/cycle_pacing.hpp"
 #include "host/instance.hpp"
 #include "meter_feed.hpp"
 #include "private_shm.hpp"
+#include "x_events.hpp"
 #include "xvfb.hpp"
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -23,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 struct Rates {
-  double cycles_per_s, idle_per_s;
+  double cycles_per_s, frames_per_s, idle_per_s;
 };
 
 // Two seconds of a host idling on a fixed schedule (a late call is made at once, as a host's
@@ -40,6 +43,7 @@ Rates run_host(const UiModule& module, double host_hz)
     std::chrono::duration<double>(host_hz > 0 ? 1.0 / host_hz : 0.05));
   std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the first frames, the map
   const int               before = history_samples(inst);
+  const int64_t           frames = frames_presented(inst);
   const Clock::time_point start  = Clock::now();
   Clock::time_point       next   = start;
   int                     calls  = 0;
@@ -53,19 +57,21 @@ Rates run_host(const UiModule& module, double host_hz)
   }
   const int    after   = history_samples(inst);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return { (after - before) / seconds, calls / seconds };
+  return { (after - before) / seconds,
+           static_cast<double>(frames_presented(inst) - frames) / seconds, calls / seconds };
 }
 
 // How long one cycle takes in this build, in ms: the median of spaced idle calls.
 double cycle_ms(const UiModule& module)
 {
   HostedUi            ui(module, nullptr, nullptr);
+  auto&               inst = *static_cast<UiInstance*>(ui.handle());
   std::vector<double> ms;
   for (int i = 0; i < 15; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    const Clock::time_point t = Clock::now();
-    ui.idle();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+    pthread_mutex_lock(&inst.lock); // the latest full cycle, whichever thread ran it
+    ms.push_back(static_cast<double>(inst.last_cycle_end_ns - inst.last_cycle_start_ns) / 1e6);
+    pthread_mutex_unlock(&inst.lock);
   }
   std::nth_element(ms.begin(), ms.begin() + 7, ms.end());
   return ms[7];
@@ -74,29 +80,68 @@ double cycle_ms(const UiModule& module)
 } // namespace
 
 // The bounds are generous for a loaded machine. A sanitizer's build takes several times as long
-// per cycle, and its thread alone then runs 1 / (16 ms + cycle) a second; its host can call idle
-// only so often.
-TEST(CycleRate, AboutSixtyCyclesASecondUnlessTheHostIdlesFaster)
+// per cycle, and its thread alone then runs 1 / (16 ms + cycle) a second, less what a loaded
+// machine adds to each pause.
+TEST(CycleRate, AboutSixtyCyclesASecondWhateverTheHostsIdleRate)
 {
   REQUIRE_PRIVATE_SHM(); // before anything starts a thread
   unsetenv("KELVORANDE_UI_SCALE");
-  // Every cycle's meter step succeeds on this file, so samples count cycles.
+  // Every cycle's meter step succeeds on this file, so samples count cycles; the history does
+  // not fill in the time, so every full cycle draws.
   write_meter_file({ 0.5f, 0.25f, 0.5f, 0.1f });
   UiModule     module;
   const double cycle = cycle_ms(module);
-  const double low   = std::min(45.0, 0.8 * 1000 / (16 + cycle));
-  for (const double host_hz : { 0.0, 15.0, 30.0, 60.0, 120.0 }) {
+  const double low   = std::min(45.0, 0.65 * 1000 / (16 + cycle));
+  for (const double host_hz : { 0.0, 15.0, 30.0, 60.0, 120.0, 240.0 }) {
     const Rates r = run_host(module, host_hz);
-    SCOPED_TRACE(testing::Message() << host_hz << " Hz: " << r.cycles_per_s << " cycles/s, "
-                                    << r.idle_per_s << " idle calls/s, " << cycle << " ms a cycle");
-    std::printf("host idling at %g Hz: %.1f cycles/s, %.1f idle calls/s\n", host_hz, r.cycles_per_s,
-                r.idle_per_s);
-    if (host_hz <= 60) {
-      EXPECT_GE(r.cycles_per_s, low);
-      EXPECT_LE(r.cycles_per_s, 75);
-    } else {
-      EXPECT_GE(r.cycles_per_s, std::min(90.0, 0.6 * 1000 / cycle)); // more samples a second
-      EXPECT_LE(r.cycles_per_s - r.idle_per_s, 15); // all but a few of them the host's
-    }
+    SCOPED_TRACE(testing::Message()
+                 << host_hz << " Hz: " << r.cycles_per_s << " cycles/s, " << r.frames_per_s
+                 << " frames/s, " << r.idle_per_s << " idle calls/s, " << cycle << " ms a cycle");
+    std::printf("host idling at %g Hz: %.1f cycles/s, %.1f frames/s, %.1f idle calls/s\n", host_hz,
+                r.cycles_per_s, r.frames_per_s, r.idle_per_s);
+    EXPECT_GE(r.cycles_per_s, low);
+    EXPECT_LE(r.cycles_per_s, 66);
+    EXPECT_GE(r.frames_per_s, low);
+    EXPECT_LE(r.frames_per_s, 66);
   }
+}
+
+TEST(CycleRate, APressBetweenTwoFullCyclesReachesTheHostOnTheNextIdleCall)
+{
+  // A small window keeps a full cycle short even in a sanitizer's build: the second idle call
+  // must come within one gap of the first's start.
+  setenv("KELVORANDE_UI_SCALE", "0.5", 1);
+  Display* dpy = XOpenDisplay(nullptr);
+  ASSERT_NE(dpy, nullptr);
+  UiModule      module;
+  WriteRecorder recorder;
+  HostedUi      ui(module, &recorder, nullptr);
+  ASSERT_NE(ui.handle(), nullptr);
+  auto& inst = *static_cast<UiInstance*>(ui.handle());
+  bool  seen = false;
+  for (int attempt = 0; attempt < 50 && !seen; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(17)); // past the latest full cycle
+    const int64_t before = monotonic_ns();
+    ui.idle();
+    const int64_t full = latest_full_cycle(inst);
+    if (full < before) {
+      continue; // the UI thread's cycle came just before: this call was too soon itself
+    }
+    recorder.clear();
+    send_button(dpy, ui.window(), true, 416, 107); // the KeyPass button at scale 0.5
+    send_button(dpy, ui.window(), false, 416, 107);
+    XSync(dpy, False);
+    ui.idle();
+    if (latest_full_cycle(inst) != full) {
+      continue; // the machine was too slow: a full cycle came in between
+    }
+    const std::vector<RecordedWrite> got = recorder.writes();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].port, 10u);
+    seen = true;
+  }
+  EXPECT_TRUE(seen) << "never two idle calls within one cycle's gap";
+  ui.release();
+  XCloseDisplay(dpy);
+  unsetenv("KELVORANDE_UI_SCALE");
 }

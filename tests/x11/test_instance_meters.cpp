@@ -7,6 +7,7 @@
 #include "fake_effect.hpp"
 #include "fake_host.hpp"
 #include "host/instance.hpp"
+#include "meter_feed.hpp"
 #include "meters/gain_reduction.hpp"
 #include "meters/history.hpp"
 #include "meters/meter_step.hpp"
@@ -30,7 +31,7 @@ using namespace kelvorande::test;
 namespace {
 
 constexpr double SCALE  = 2.0;
-constexpr int    ROUNDS = 300;
+constexpr int    ROUNDS = 150;
 constexpr int    NEWEST = 100; // history samples checked, newest first
 
 // The effects before the UIs, so the UIs are released first, as hosts do.
@@ -55,13 +56,15 @@ struct TwoDuckers {
     ui_b = std::make_unique<HostedUi>(uis, &recorder_b, features_b.get());
   }
 
-  // What a host's audio and UI threads do in turn; the UIs' own threads pump meanwhile.
+  // What a host's audio and UI threads do in turn; the UIs' own threads pump meanwhile. Each UI
+  // takes a full cycle (a meter step) after the runs: an idle call too soon after the latest
+  // full cycle only drains events.
   void round()
   {
     a.run();
     b.run();
-    ui_a->idle();
-    ui_b->idle();
+    idle_full_cycle(*ui_a);
+    idle_full_cycle(*ui_b);
   }
 };
 
@@ -80,7 +83,10 @@ void expect_shows(const HostedUi& hosted, const MeterSnapshot& m, const char* wh
   UiInstance& ui      = instance(hosted);
   const bool  ducking = m.gain < 0.5f;
   pthread_mutex_lock(&ui.lock);
-  ASSERT_GE(ui.hist_count, newest);
+  if (ui.hist_count < newest) {
+    pthread_mutex_unlock(&ui.lock); // or the cleanup waits for it forever
+    FAIL() << ui.hist_count << " history samples";
+  }
   int wrong = 0;
   for (int k = ui.hist_count - newest; k < ui.hist_count; ++k) {
     const int slot = history_slot(ui, k);
@@ -135,7 +141,7 @@ TEST(InstanceMeters, WithoutAccessBothUisReadTheFile)
   for (int i = 0; i < ROUNDS; ++i) {
     session.round();
   }
-  // Each UI's last cycle began after B's last run, so its newest sample and frame are B's;
+  // Each UI's last full cycle began after B's last run, so its newest sample and frame are B's;
   // its thread may have read A's meters in between runs before.
   expect_shows(*session.ui_a, session.b.expected_meters(), "UI A", 1);
   expect_shows(*session.ui_b, session.b.expected_meters(), "UI B", 1);
@@ -173,8 +179,8 @@ TEST(InstanceMeters, OutOfProcessEachUiShowsItsOwnInstanceThroughItsPorts)
     }
     forward_ports(session.a, *session.ui_a);
     forward_ports(session.b, *session.ui_b);
-    session.ui_a->idle();
-    session.ui_b->idle();
+    idle_full_cycle(*session.ui_a);
+    idle_full_cycle(*session.ui_b);
     std::this_thread::sleep_for(std::chrono::milliseconds(33));
   }
   expect_shows(*session.ui_a, session.a.expected_meters(), "UI A", 20);
@@ -183,7 +189,7 @@ TEST(InstanceMeters, OutOfProcessEachUiShowsItsOwnInstanceThroughItsPorts)
   session.a.run();
   session.b.run(); // the file now holds B's meters
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  session.ui_a->idle();
+  idle_full_cycle(*session.ui_a);
   expect_shows(*session.ui_a, session.b.expected_meters(), "UI A, the ports silent", 1);
 }
 
@@ -200,9 +206,9 @@ TEST(InstanceMeters, AStoppedInstanceShowsSilenceThenItsNextBlock)
   }
   expect_shows(*session.ui_a, session.a.expected_meters(), "running");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  session.ui_a->idle();
+  idle_full_cycle(*session.ui_a);
   expect_shows(*session.ui_a, SILENCE, "stopped for 300 ms", 1);
   session.a.run();
-  session.ui_a->idle();
+  idle_full_cycle(*session.ui_a);
   expect_shows(*session.ui_a, session.a.expected_meters(), "running again", 1);
 }

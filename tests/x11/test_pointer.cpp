@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: ISC
 // Tests pointer interaction through the ABI with real pointer events (XTest) at two scales: drags
 // write the right ports, a click without motion writes nothing, the wheel toggles KeyPass, a close
-// request mid-queue still lets the cycle finish, and writes reach the host on its own thread.
+// request mid-queue still lets the cycle finish, writes reach the host on its own thread, and a
+// drag cut off by closing still ends its gesture.
 #include <gtest/gtest.h>
 
 #include "fake_host.hpp"
@@ -238,6 +239,43 @@ TEST_P(PointerEvents, WritesWhileTheHostIdlesArriveOnItsThreadInOrder)
     EXPECT_EQ(got[k].value, expected[k]) << "write " << k;
   }
   EXPECT_EQ(got.back().value, relaxed_load(instance().release_ms));
+}
+
+// A drag that the window's closing or the host's cleanup cuts off still ends its gesture, and
+// every call reaches the host on its own thread.
+TEST_P(PointerEvents, ClosedOrCleanedUpMidDragEndsTheGesture)
+{
+  for (const bool close_first : { true, false }) {
+    SCOPED_TRACE(close_first ? "close request" : "cleanup");
+    button(1, false);
+    ui.reset();
+    recorder.clear();
+    Features features;
+    features.add(LV2_UI__touch, recorder.touch_feature());
+    ui = std::make_unique<HostedUi>(module, &recorder, features.get());
+    ASSERT_NE(ui->handle(), nullptr);
+    ASSERT_EQ(ui->idle(), 0);
+    move(802, 62);
+    button(1, true);
+    move(802, 52);
+    ASSERT_TRUE(idle_until_writes(2)); // the grab and the write
+    if (close_first) {
+      send_close_request(dpy, ui->window());
+      XSync(dpy, False);
+      ASSERT_TRUE(idle_until(*ui, [&] { return relaxed_load(instance().quit) == 1; }));
+      EXPECT_TRUE(idle_until_writes(3)); // ended by the close, not left to the cleanup
+    }
+    ui->release();
+    const std::vector<RecordedWrite> got = recorder.writes();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].kind, HostCallKind::grab);
+    EXPECT_EQ(got[1].kind, HostCallKind::write);
+    EXPECT_EQ(got[2].kind, HostCallKind::release);
+    for (const RecordedWrite& w : got) {
+      EXPECT_EQ(w.port, 6u);
+      EXPECT_EQ(w.thread, std::this_thread::get_id());
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PointerEvents, ::testing::Values("2", "1.5"),
