@@ -62,15 +62,15 @@ double depth_px(float gain, int height) noexcept
   return height * std::log1p(gr / GR_KNEE_DB) / std::log1p(GR_FULL_DB / GR_KNEE_DB);
 }
 
-// The key trace's centre in pixels from the top edge (0.5 is the top row's middle), or a
-// negative value for no trace.
-double key_y(float key, int height) noexcept
+// The key trace's row from the top edge, or -1 for no trace. Whole rows: a one-pixel line split
+// over two rows would show in neither colour at the sizes of a mixer strip.
+int key_row(float key, int height) noexcept
 {
   if (!(key > KEY_FLOOR)) {
-    return -1.0;
+    return -1;
   }
   const double db = std::min(20.0 * std::log10(static_cast<double>(key)), 0.0);
-  return -db / KEY_RANGE_DB * (height - 1) + 0.5;
+  return static_cast<int>(std::lround(-db / KEY_RANGE_DB * (height - 1)));
 }
 
 } // namespace
@@ -92,7 +92,7 @@ uint32_t strip_argb_key() noexcept
 
 bool draws_nothing(StripStep step) noexcept
 {
-  return depth_px(step.gain, 1) == 0.0 && key_y(step.key, 1) < 0.0;
+  return depth_px(step.gain, 1) == 0.0 && key_row(step.key, 1) < 0;
 }
 
 void draw_strip_picture(const StripStep* steps, uint32_t count, const StripPixels& target) noexcept
@@ -104,8 +104,8 @@ void draw_strip_picture(const StripStep* steps, uint32_t count, const StripPixel
   const int      h     = target.height;
   const auto     shown = static_cast<int64_t>(std::min(count, STRIP_SPAN));
   // Step index of the picture's left edge; negative where the history is shorter.
-  const int64_t first   = static_cast<int64_t>(count) - STRIP_SPAN;
-  double        last_ky = -1.0; // the trace's centre in the column before, or none
+  const int64_t first    = static_cast<int64_t>(count) - STRIP_SPAN;
+  int           last_row = -1; // the trace's row in the column before, or none
   for (int x = 0; x < w; ++x) {
     uint32_t* column = target.data + x;
     for (int y = 0; y < h; ++y) {
@@ -117,7 +117,7 @@ void draw_strip_picture(const StripStep* steps, uint32_t count, const StripPixel
     hi         = std::max(hi, lo + 1);
     lo         = std::max(lo, static_cast<int64_t>(count) - shown);
     if (lo >= hi) {
-      last_ky = -1.0;
+      last_row = -1;
       continue;
     }
     float gain = 1.0f, loudest = 0.0f;
@@ -137,18 +137,16 @@ void draw_strip_picture(const StripStep* steps, uint32_t count, const StripPixel
     }
 
     // The trace: one pixel thick, joined to the column before by a vertical run between the
-    // two centres, each pixel covered by its share of [top, bottom].
-    const double ky = key_y(loudest, h);
-    if (ky >= 0.0) {
-      const double top    = std::min(ky, last_ky >= 0.0 ? last_ky : ky) - 0.5;
-      const double bottom = std::max(ky, last_ky >= 0.0 ? last_ky : ky) + 0.5;
-      for (int y = std::max(0, static_cast<int>(top)); y < h && y < bottom; ++y) {
-        const double cover = std::min(bottom, y + 1.0) - std::max(top, static_cast<double>(y));
-        uint32_t&    pixel = column[static_cast<int64_t>(y) * target.stride];
-        pixel              = mix(pixel, key, cover);
+    // two rows.
+    const int row = key_row(loudest, h);
+    if (row >= 0) {
+      const int from = last_row >= 0 ? std::min(row, last_row) : row;
+      const int to   = last_row >= 0 ? std::max(row, last_row) : row;
+      for (int y = from; y <= to; ++y) {
+        column[static_cast<int64_t>(y) * target.stride] = key;
       }
     }
-    last_ky = ky;
+    last_row = row;
   }
 }
 
