@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 // The effect's LV2 descriptor and the library's single exported symbol.
 #include "ducker_dsp.hpp"
+#include "inline_display.hpp"
 #include "instance_meters.hpp"
 #include "meter_file.hpp"
 #include "peak_hold.hpp"
@@ -15,9 +16,10 @@ namespace kelvorande::ducker {
 namespace {
 
 struct Ducker {
-  explicit Ducker(double rate) noexcept
+  Ducker(double rate, const LV2_Feature* const* features) noexcept
     : dsp(rate)
     , hold(rate)
+    , strip(rate, features)
   {
   }
 
@@ -25,17 +27,18 @@ struct Ducker {
   PeakHold        hold; // what the meter ports and the file show
   MeterFile       meters;
   PublishedMeters own_meters; // for a UI in the same process, through INSTANCE_METERS_URI
+  InlineDisplay   strip;      // the picture in a host's mixer strip
   float*          ports[PORT_COUNT] = {};
 };
 
 // Host, instantiation threading class: the only place that allocates or touches the file system.
 LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*,
-                       const LV2_Feature* const*) noexcept
+                       const LV2_Feature* const* features) noexcept
 {
   if (!(rate >= 1.0 && rate <= 1e7)) {
     return nullptr;
   }
-  auto* self = new (std::nothrow) Ducker(rate);
+  auto* self = new (std::nothrow) Ducker(rate, features);
   if (self != nullptr) {
     self->meters.open(); // without the file the effect still runs, only the UI sees no meters
   }
@@ -92,6 +95,9 @@ void run(LV2_Handle handle, uint32_t frames) noexcept
   store(p[PORT_GAIN], held.gain);
   store(p[PORT_SOURCE_LEVEL], held.source_level); // optional, like the bypass
   self.meters.publish(held);
+
+  // The mixer strip's picture gathers the blocks into steps of its own.
+  self.strip.record(block.gain, block.key_level, frames);
 }
 
 void deactivate(LV2_Handle) noexcept {}
@@ -113,10 +119,24 @@ int read_own_meters(void* handle, MeterSnapshot* out) noexcept
 
 const InstanceMetersInterface instance_meters = { read_own_meters };
 
+// Host, its GUI thread, concurrently with run(); one call at a time.
+InlineDisplaySurface* render_strip(LV2_Handle handle, uint32_t width, uint32_t max_height) noexcept
+{
+  if (handle == nullptr) {
+    return nullptr;
+  }
+  return static_cast<Ducker*>(handle)->strip.render(width, max_height);
+}
+
+const InlineDisplayInterface inline_display = { render_strip };
+
 const void* extension_data(const char* uri) noexcept
 {
   if (uri != nullptr && std::strcmp(uri, INSTANCE_METERS_URI) == 0) {
     return &instance_meters;
+  }
+  if (uri != nullptr && std::strcmp(uri, INLINE_DISPLAY_INTERFACE_URI) == 0) {
+    return &inline_display;
   }
   return nullptr;
 }

@@ -7,7 +7,7 @@
 // pixman's OVER with an 8-bit mask), so a pixel covered whole is bit for bit what cairo draws.
 #pragma once
 
-#include "raster/rgb.hpp"
+#include "rgb.hpp"
 
 #include <cairo.h>
 #include <cstddef>

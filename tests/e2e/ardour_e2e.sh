@@ -5,6 +5,9 @@
 # the "Plain" one, and both plug-in windows open with our own UI (Ardour reopens them at start-up
 # because the session lists them as visible). Ardour embeds the UI through suil's X11-in-GTK2
 # wrapper. Real pointer and key events (XTest) and the windows' real pixels check that:
+#   - first, with no plug-in window open (a copy of the session that lists none), the mixer
+#     strips' inline displays show the effect's picture: the Keyed strip's the GR colour, the
+#     Plain strip's none;
 #   - each UI is embedded in its plug-in window at the size the scale gives (Ardour passes
 #     ui:scaleFactor 1.0, so scale 2: 1800 x 920), the effect ducks under the key and the GR bar
 #     and the graph show it, and the graph scrolls;
@@ -196,6 +199,10 @@ read -r _ _ plain_route plain_proc < <(grep '^ids Plain ' "$tmp/lua.log")
 [ -n "${keyed_proc:-}" ] && [ -n "${plain_proc:-}" ] && [ -f "$session_file" ] ||
   fail "the Lua session tool printed no ids: $(tail -n 5 "$tmp/lua.log")"
 
+# A copy of the session as the Lua tool made it, which lists no plug-in window, for the mixer's
+# check below.
+cp -R "$tmp/session" "$tmp/session-mixer" || fail "cannot copy the session"
+
 # Both plug-in windows listed as open with the plug-in's own UI, as Ardour saves them when a user
 # leaves them open: side by side on the wide screen, so that neither hides the other's pixels,
 # and below the top of Ardour's main window, where the key presses go.
@@ -217,6 +224,43 @@ start_xvfb "$tmp/xvfb.log" "$tmp/display" 3840x1200x24 ||
   skip "Xvfb does not start here: $(tail -n 3 "$tmp/xvfb.log")"
 DISPLAY=$xvfb_display
 export DISPLAY
+
+# ---- the mixer strips' pictures, no plug-in window open ---------------------------------------
+
+# Ardour draws the effect's inline display in each mixer strip, under the ducker's entry: the
+# Keyed strip's shows the GR colour hanging from its top, the Plain strip's the bare well. The
+# strips' processor boxes, in the main window's pixels, are where Ardour 7.3 lays them out on this
+# screen (the Keyed ducker's entry at 360, 213; the Plain strip beside it).
+KEYED_BOX="280 200 382 262"
+PLAIN_BOX="390 200 492 262"
+strip_pixels() { # strip_pixels "X0 Y0 X1 Y1" "R G B": pixels of the colour in that box
+  # shellcheck disable=SC2086 # the box is four words, the colour three, on purpose
+  "$probe" count "$main_win" 1 $1 $2 2>/dev/null || echo 0
+}
+keyed_strip_ducks() { [ "$(strip_pixels "$KEYED_BOX" "$COL_GR")" -gt 100 ]; }
+
+session_file="$tmp/session-mixer/e2e.ardour"
+start_ardour "$tmp/ardour-mixer.log"
+"$probe" key "$main_win" 20 150 Alt_L m || fail "Alt+M to Ardour's main window"
+wait_for 15 keyed_strip_ducks ||
+  fail "the Keyed strip's inline display shows no GR colour: $(strip_pixels "$KEYED_BOX" "$COL_GR") pixels"
+if "$probe" find-all "$ardour_pid" "$UI_WIDTH" "$UI_HEIGHT" 1 0 >/dev/null 2>&1; then
+  fail "a plug-in window is open"
+fi
+ok "Keyed: the mixer strip's inline display shows the ducking ($(strip_pixels "$KEYED_BOX" "$COL_GR") pixels of the GR colour), no plug-in window open"
+# The Plain strip's picture is there (the well) and stays without the GR colour, look after look.
+for _ in $(seq 20); do
+  gr=$(strip_pixels "$PLAIN_BOX" "$COL_GR")
+  well=$(strip_pixels "$PLAIN_BOX" "$COL_WELL")
+  [ "$gr" -eq 0 ] && [ "$well" -gt 500 ] ||
+    fail "Plain: the mixer strip's inline display should be the bare well: $gr pixels of the GR colour, $well of the well"
+  sleep 0.1
+done
+ok "Plain: the mixer strip's inline display stays the bare well ($well pixels) for 2 s"
+quit_ardour
+session_file="$tmp/session/e2e.ardour"
+
+# ---- the plug-in windows ----------------------------------------------------------------------
 
 start_ardour "$tmp/ardour.log"
 

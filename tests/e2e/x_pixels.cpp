@@ -80,6 +80,29 @@ std::optional<ColumnSpan> find_in_row(Display* dpy, Window win, int y, int x0, i
   return span;
 }
 
+std::optional<int> count_in_rect(Display* dpy, Window win, PixelPoint from, PixelPoint to,
+                                 Rgb8 wanted, int tolerance)
+{
+  if (to.x < from.x || to.y < from.y) {
+    return std::nullopt;
+  }
+  const int w = to.x - from.x + 1;
+  const int h = to.y - from.y + 1;
+  XImage*   image =
+    grab(dpy, win, from.x, from.y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+  if (image == nullptr) {
+    return std::nullopt;
+  }
+  int n = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      n += near(decode(image, XGetPixel(image, x, y)), wanted, tolerance);
+    }
+  }
+  XDestroyImage(image);
+  return n;
+}
+
 bool write_ppm(Display* dpy, Window win, const std::string& path)
 {
   XWindowAttributes attrs;

@@ -36,6 +36,11 @@ struct ColumnSpan {
 std::optional<ColumnSpan> find_in_row(Display* dpy, Window win, int y, int x0, int x1, Rgb8 wanted,
                                       int tolerance);
 
+// How many pixels of the rectangle from `from` to `to` (inclusive, device pixels) are within
+// tolerance of wanted; none when the rectangle cannot be read.
+std::optional<int> count_in_rect(Display* dpy, Window win, PixelPoint from, PixelPoint to,
+                                 Rgb8 wanted, int tolerance);
+
 // Writes the window's content as a binary PPM.
 bool write_ppm(Display* dpy, Window win, const std::string& path);
 

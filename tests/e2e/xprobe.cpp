@@ -41,6 +41,7 @@ const char* const USAGE = "usage: xprobe find PID WIDTH HEIGHT SECONDS\n"
                           "       xprobe top PID TITLE-PART SECONDS\n"
                           "       xprobe key WIN PX PY KEYSYM...\n"
                           "       xprobe row WIN SCALE X0 X1 Y R G B\n"
+                          "       xprobe count WIN SCALE X0 Y0 X1 Y1 R G B\n"
                           "       xprobe click WIN SCALE X Y [TIMES]\n"
                           "       xprobe drag WIN SCALE X0 Y0 X1 Y1 STEPS\n"
                           "       xprobe expect WIN SCALE X Y R G B SECONDS\n"
@@ -285,6 +286,23 @@ int row(Display* dpy, char** args)
   return EXIT_SUCCESS;
 }
 
+// How many pixels of the rectangle from (X0, Y0) to (X1, Y1), both inclusive, show the colour.
+int count(Display* dpy, char** args)
+{
+  const Window     win    = window_id(args[0]);
+  const double     scale  = number(args[1]);
+  const PixelPoint from   = device(scale, args[2], args[3]);
+  const PixelPoint to     = device(scale, args[4], args[5]);
+  const Rgb8       wanted = to_rgb8(number(args[6]), number(args[7]), number(args[8]));
+  const auto       n      = count_in_rect(dpy, win, from, to, wanted, COLOUR_TOLERANCE);
+  if (!n) {
+    std::fprintf(stderr, "xprobe: cannot read (%d, %d) to (%d, %d)\n", from.x, from.y, to.x, to.y);
+    return EXIT_CHECK;
+  }
+  std::printf("%d\n", *n);
+  return EXIT_SUCCESS;
+}
+
 int expect(Display* dpy, char** args)
 {
   const Window        win    = window_id(args[0]);
@@ -429,6 +447,9 @@ int run(Display* dpy, const std::string& cmd, int argc, char** args)
   }
   if (cmd == "row" && argc == 8) {
     return row(dpy, args);
+  }
+  if (cmd == "count" && argc == 9) {
+    return count(dpy, args);
   }
   if (cmd == "click" && (argc == 4 || argc == 5)) {
     if (!have_xtest(dpy)) {

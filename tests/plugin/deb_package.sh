@@ -97,7 +97,13 @@ if [ "$build_type" = Debug ]; then
   echo "hardening-check: a Debug build is not hardened; not checked"
   exit 0
 fi
+# The effect's only fortifiable calls copy into memory whose size the compiler cannot know (a
+# member array reached through the instance), so they stay plain memcpy and memmove and
+# hardening-check would call it unfortified; both modules are built with the same flags, and the
+# UI's fortified calls show that they take effect.
 for module in kelvorande_ui kelvorande_ducker; do
-  hardening-check --nocfprotection "$work/root/usr/$lv2dir/$bundle_name/$module.so" ||
+  skip=--nocfprotection
+  [ "$module" = kelvorande_ui ] || skip="$skip --nofortify"
+  hardening-check $skip "$work/root/usr/$lv2dir/$bundle_name/$module.so" ||
     fail "hardening-check finds $module.so not hardened"
 done

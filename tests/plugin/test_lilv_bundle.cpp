@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: ISC
 // Tests the installed bundle through lilv, as a host reads it: the versions in the manifest, the
-// UI's description reached from the effect alone, the control ports' ranges and defaults against
-// what the effect and the UI do, and each factory preset, restored by lilv and run through the
-// effect, ducking as its values say.
+// UI's description reached from the effect alone, the inline display's description, the control
+// ports' ranges and defaults against what the effect and the UI do, and each factory preset,
+// restored by lilv and run through the effect, ducking as its values say.
 #include "private_shm.hpp"
 
 #include "ducker_settings.hpp"
 #include "host/ports.hpp"
 #include "host/ui_state.hpp"
+#include "inline_display_abi.hpp"
 #include "input/drag.hpp"
 #include "parameters.hpp"
 #include "render/canvas.hpp"
@@ -115,6 +116,20 @@ TEST_F(InstalledBundle, ManifestCarriesTheProjectsVersion)
     EXPECT_EQ(integer(subject, core("minorVersion")), KELVORANDE_VERSION_MINOR);
     EXPECT_EQ(integer(subject, core("microVersion")), KELVORANDE_VERSION_MICRO);
   }
+}
+
+// Hosts with mixer strips look for the inline display in the effect's data before they ask the
+// effect for it; its one feature is optional, so every other host loads the effect as before.
+TEST_F(InstalledBundle, DescribesTheInlineDisplayWithItsFeatureOptional)
+{
+  using namespace kelvorande::ducker;
+  EXPECT_TRUE(lilv_plugin_has_extension_data(plugin_, uri(INLINE_DISPLAY_INTERFACE_URI)));
+  LilvNodes* optional = lilv_plugin_get_optional_features(plugin_);
+  EXPECT_TRUE(lilv_nodes_contains(optional, uri(INLINE_DISPLAY_QUEUE_DRAW_URI)));
+  lilv_nodes_free(optional);
+  LilvNodes* required = lilv_plugin_get_required_features(plugin_);
+  EXPECT_EQ(lilv_nodes_size(required), 0u);
+  lilv_nodes_free(required);
 }
 
 // A host that reads the effect's data but never the UI's own file still sees the UI's features

@@ -24,12 +24,13 @@ EffectModule::~EffectModule()
   dlclose(library);
 }
 
-HostedEffect::HostedEffect(const EffectModule& module, double rate, uint32_t frames)
+HostedEffect::HostedEffect(const EffectModule& module, double rate, uint32_t frames,
+                           const LV2_Feature* const* features)
   : module_(module)
   , frames_(frames)
 {
   const LV2_Descriptor* d = module_.descriptor;
-  handle_                 = d->instantiate(d, rate, "/nonexistent/", nullptr);
+  handle_                 = d->instantiate(d, rate, "/nonexistent/", features);
   if (handle_ == nullptr) {
     throw std::runtime_error("the effect could not be instantiated");
   }

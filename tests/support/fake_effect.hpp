@@ -26,13 +26,14 @@ struct EffectModule {
 };
 
 // One activated instance (at 48 kHz unless told) with a buffer of `frames` behind every audio port
-// and the effect's defaults on the controls; released at the end of the scope.
+// and the effect's defaults on the controls, given the host's `features`; released at the end of
+// the scope.
 class HostedEffect {
 public:
   static constexpr uint32_t FRAMES = 256;
 
-  explicit HostedEffect(const EffectModule& module, double rate = 48000.0,
-                        uint32_t frames = FRAMES);
+  explicit HostedEffect(const EffectModule& module, double rate = 48000.0, uint32_t frames = FRAMES,
+                        const LV2_Feature* const* features = nullptr);
   ~HostedEffect();
   HostedEffect(const HostedEffect&)            = delete;
   HostedEffect& operator=(const HostedEffect&) = delete;

@@ -6,11 +6,13 @@
 // (presentation, event drain, meter port events and meter step included). The libraries' own
 // count is reported: cairo 1.16 takes two small blocks for every text it composites (its
 // per-operation source and clip objects), whatever the caller does. The effect's run() and its
-// meters' hand-over to the UI allocate nothing at all and take no lock.
+// meters' hand-over to the UI allocate nothing at all and take no lock, nor does its mixer-strip
+// picture at a size it drew before.
 #include "fake_effect.hpp"
 #include "host/instance.hpp"
 #include "host/lifecycle.hpp"
 #include "host/ports.hpp"
+#include "inline_display_abi.hpp"
 #include "instance_meters.hpp"
 #include "meters/history.hpp"
 #include "pixels.hpp"
@@ -316,19 +318,30 @@ TEST(FrameAllocations, PumpCyclesOnAWindowAllocateNothingAfterTheFirst)
   ui_cleanup(ui);
 }
 
-// The effect's audio thread: run() with every meter (ports, file, the UI's hand-over), a UI's
-// read of its instance in between, at any block size. Nothing allocated by anyone, no mutex.
+// The effect's audio thread: run() with every meter (ports, file, the UI's hand-over, the
+// mixer strip's steps and its redraw requests), a UI's read of its instance and the host's render
+// of the strip at sizes within the first in between, at any block size. Nothing allocated by
+// anyone, no mutex.
 TEST(EffectAllocations, RunAndTheMeterHandOverAllocateAndLockNothing)
 {
   require_counting();
   REQUIRE_PRIVATE_SHM(); // the effect writes the meter file
-  test::EffectModule module;
-  test::HostedEffect fx(module, 48000.0, 4096);
+  using namespace kelvorande::ducker;
+  test::EffectModule     module;
+  int                    requests = 0;
+  InlineDisplayQueueDraw queue_draw{ &requests, [](void* n) { ++*static_cast<int*>(n); } };
+  test::Features         features;
+  features.add(INLINE_DISPLAY_QUEUE_DRAW_URI, &queue_draw);
+  test::HostedEffect fx(module, 48000.0, 4096, features.get());
   const auto*        meters = static_cast<const InstanceMetersInterface*>(
     module.descriptor->extension_data(INSTANCE_METERS_URI));
+  const auto* strip = static_cast<const InlineDisplayInterface*>(
+    module.descriptor->extension_data(INLINE_DISPLAY_INTERFACE_URI));
   ASSERT_NE(meters, nullptr);
+  ASSERT_NE(strip, nullptr);
   fx.set_inputs(0.5f, 0.8f);
   fx.run();
+  ASSERT_NE(strip->render(fx.handle(), 300, 100), nullptr); // the largest picture first
   MeterSnapshot     got{};
   const Allocations n = allocations_in([&] {
     for (uint32_t k = 0; k < 200; ++k) {
@@ -337,8 +350,12 @@ TEST(EffectAllocations, RunAndTheMeterHandOverAllocateAndLockNothing)
       if (k % 3 == 0) {
         meters->read(fx.handle(), &got);
       }
+      if (k % 5 == 0) {
+        strip->render(fx.handle(), 40 + (k * 13) % 261, 100);
+      }
     }
   });
   EXPECT_EQ(n.ours + n.theirs, 0);
   EXPECT_EQ(n.locks, 0);
+  EXPECT_GT(requests, 0);
 }
