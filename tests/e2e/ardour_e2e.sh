@@ -58,6 +58,7 @@ on_failure() {
     if [ -n "${DISPLAY:-}" ]; then
       [ -z "$keyed_win" ] || timeout 10 "$probe" shot "$keyed_win" "$artifacts/keyed.ppm" 2>/dev/null
       [ -z "$plain_win" ] || timeout 10 "$probe" shot "$plain_win" "$artifacts/plain.ppm" 2>/dev/null
+      [ -z "$main_win" ] || timeout 10 "$probe" shot "$main_win" "$artifacts/main.ppm" 2>/dev/null
     fi
     echo "artefacts (logs, the session file, the UI windows as PPM): $artifacts"
   fi
@@ -239,10 +240,20 @@ strip_pixels() { # strip_pixels "X0 Y0 X1 Y1" "R G B": pixels of the colour in t
 }
 keyed_strip_ducks() { [ "$(strip_pixels "$KEYED_BOX" "$COL_GR")" -gt 100 ]; }
 
+# The entry's fill in Ardour's dark theme (a pre-fader plug-in): the mixer is up.
+mixer_shown() { "$probe" expect "$main_win" 1 360 213 0.42 0.196 0.196 1 >/dev/null 2>&1; }
+show_mixer() { # Alt+M, again while a busy Ardour has not taken it yet
+  for _ in 1 2 3 4 5; do
+    "$probe" key "$main_win" 20 150 Alt_L m || fail "Alt+M to Ardour's main window"
+    wait_for 4 mixer_shown && return 0
+  done
+  fail "Ardour's mixer does not show the Keyed strip's ducker"
+}
+
 session_file="$tmp/session-mixer/e2e.ardour"
 start_ardour "$tmp/ardour-mixer.log"
-"$probe" key "$main_win" 20 150 Alt_L m || fail "Alt+M to Ardour's main window"
-wait_for 15 keyed_strip_ducks ||
+show_mixer
+wait_for 20 keyed_strip_ducks ||
   fail "the Keyed strip's inline display shows no GR colour: $(strip_pixels "$KEYED_BOX" "$COL_GR") pixels"
 if "$probe" find-all "$ardour_pid" "$UI_WIDTH" "$UI_HEIGHT" 1 0 >/dev/null 2>&1; then
   fail "a plug-in window is open"
@@ -357,10 +368,7 @@ keyed_win=""
 
 # Reopen from the mixer (Alt+M): a double click on the strip's first processor, the ducker, in
 # the first strip (Keyed). The place is Ardour 7.3's mixer layout on this screen.
-"$probe" key "$main_win" 20 150 Alt_L m || fail "Alt+M to Ardour's main window"
-# The entry's fill in Ardour's dark theme (a pre-fader plug-in): the mixer is up.
-"$probe" expect "$main_win" 1 360 213 0.42 0.196 0.196 10 >"$tmp/mixer.log" 2>&1 ||
-  fail "Ardour's mixer does not show the Keyed strip's ducker: $(cat "$tmp/mixer.log")"
+show_mixer
 "$probe" click "$main_win" 1 360 214 2 || fail "double click on the Keyed strip's ducker"
 find_uis "$UI_WIDTH" "$UI_HEIGHT" 20 ||
   fail "the Keyed UI did not come back after the double click in the mixer: $found"
