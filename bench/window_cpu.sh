@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: ISC
 # The CPU of one open plug-in window in a real host, beside a peer's: each candidate runs in
 # jalv.gtk3 -r 60 on a 1920 x 1080 Xvfb of its own with jackd's dummy driver, a sine on every audio
-# input, and the jalv process and the X server are each timed over SECONDS after 4 s of start-up
-# (utime + stime from /proc). The candidates take turns, round by round, and the medians close.
+# input (on and off twice a second), the jalv process and the X server each timed over SECONDS
+# after 4 s of start-up (utime + stime from /proc). Candidates take turns; the medians close.
 #
 #   bench/window_cpu.sh ROUNDS SECONDS CANDIDATE...
 #
@@ -21,8 +21,10 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/window-cpu.XXXXXX")
 pids=()  # Xvfb, jackd and the sine, stopped in reverse order at the end
 host=""  # the jalv of the run in progress
+gate=""  # the loop that switches its input on and off
 finish() {
   local i
+  [ -z "$gate" ] || { kill -TERM "$gate" 2>/dev/null && wait "$gate" 2>/dev/null; }
   [ -z "$host" ] || { kill -TERM "$host" 2>/dev/null && wait "$host" 2>/dev/null; }
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     kill -TERM "${pids[i]}" 2>/dev/null && wait "${pids[i]}" 2>/dev/null
@@ -62,7 +64,7 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 
 run() { # run LABEL TARGET ROUND: prints "LABEL host% xserver% sum%" (not in a subshell: see finish)
-  local label=$1 target=$2 name="window-cpu-$1-$3" uri lv2_path h0 x0 t0 h1 x1 t1 port
+  local label=$1 target=$2 name="window-cpu-$1-$3" uri lv2_path h0 x0 t0 h1 x1 t1 port inputs
   if [ -d "$target" ]; then
     uri=urn:kelvorande-lv2:ducker lv2_path=$(cd "$target" && pwd) # lilv wants it absolute
   else
@@ -74,15 +76,26 @@ run() { # run LABEL TARGET ROUND: prints "LABEL host% xserver% sum%" (not in a s
   wait_for 200 has_port "$name:" || { echo "$label: jalv did not start" >&2; return 1; }
   sleep 0.5
   # Every audio input of the plug-in (jack_lsp -p: a port's name, then its properties indented).
-  for port in $(jack_lsp -p 2>/dev/null | awk -v n="$name:" '
+  inputs=$(jack_lsp -p 2>/dev/null | awk -v n="$name:" '
     !/^[ \t]/ { port = $0; next }
-    /properties:/ && /input/ && index(port, n) == 1 { print port }'); do
-    jack_connect window-cpu-sine:output1 "$port" 2>/dev/null
-  done
+    /properties:/ && /input/ && index(port, n) == 1 { print port }')
+  # The sine comes and goes twice a second: a steady signal would leave a history of one repeated
+  # sample after ten seconds, and this UI then draws no frame at all.
+  (
+    while :; do
+      for port in $inputs; do jack_connect window-cpu-sine:output1 "$port" 2>/dev/null; done
+      sleep 0.25
+      for port in $inputs; do jack_disconnect window-cpu-sine:output1 "$port" 2>/dev/null; done
+      sleep 0.25
+    done
+  ) &
+  gate=$!
   sleep 4
   h0=$(ticks "$host") x0=$(ticks "$xvfb") t0=$(date +%s.%N)
   sleep "$seconds"
   h1=$(ticks "$host") x1=$(ticks "$xvfb") t1=$(date +%s.%N)
+  kill -TERM "$gate" && wait "$gate" 2>/dev/null
+  gate=""
   kill -TERM "$host" && wait "$host" 2>/dev/null
   host=""
   sleep 1
