@@ -120,12 +120,16 @@ TEST(CycleRate, APressBetweenTwoFullCyclesReachesTheHostOnTheNextIdleCall)
   auto& inst = *static_cast<UiInstance*>(ui.handle());
   bool  seen = false;
   for (int attempt = 0; attempt < 50 && !seen; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(17)); // past the latest full cycle
-    const int64_t before = monotonic_ns();
-    ui.idle();
+    // Right after a full cycle of either thread, so that the press and the idle call after it
+    // fall within one gap, however busy the machine.
+    const int64_t previous = latest_full_cycle(inst);
+    const auto    give_up  = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (latest_full_cycle(inst) == previous && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     const int64_t full = latest_full_cycle(inst);
-    if (full < before) {
-      continue; // the UI thread's cycle came just before: this call was too soon itself
+    if (full == previous) {
+      continue;
     }
     recorder.clear();
     send_button(dpy, ui.window(), true, 416, 107); // the KeyPass button at scale 0.5
