@@ -2,6 +2,7 @@
 #include "host/frame_gate.hpp"
 
 #include "host/instance.hpp"
+#include "host/present_receipt.hpp"
 #include "render/draw.hpp"
 
 namespace kelvorande {
@@ -15,6 +16,7 @@ void present(UiInstance& ui, const FrameKey& key, bool key_valid) noexcept
   ui.shown_key       = key;
   ui.shown_key_valid = key_valid ? 1 : 0;
   draw(ui);
+  request_present_receipt(ui);
   ui.frame_stale = 0;
   ++ui.frames_presented;
 }

@@ -20,6 +20,9 @@ FramePainter::FramePainter(cairo_t* cr, FrameScratch* scratch) noexcept
 FramePainter::~FramePainter()
 {
   for_cairo();
+  for (int i = 0; i < font_count_; ++i) {
+    cairo_scaled_font_destroy(fonts_[i].font);
+  }
 }
 
 const PixelTarget* FramePainter::pixels() noexcept
@@ -165,17 +168,33 @@ void FramePainter::area_to_baseline(Point* points, int n, double base, Rgb colou
   r->fill_to_baseline(direct_->target(), paint_of(colour, alpha), base * direct_->target().scale);
 }
 
+void FramePainter::use_font(double size) noexcept
+{
+  for (int i = 0; i < font_count_; ++i) {
+    if (fonts_[i].size == size) {
+      cairo_set_scaled_font(cr_, fonts_[i].font);
+      return;
+    }
+  }
+  set_font(cr_, size);
+  cairo_scaled_font_t* made = cairo_get_scaled_font(cr_);
+  if (font_count_ < FONT_SIZES && cairo_scaled_font_status(made) == CAIRO_STATUS_SUCCESS) {
+    fonts_[font_count_++] = SizedFont{ size, cairo_scaled_font_reference(made) };
+  }
+}
+
 void FramePainter::text(const char* s, double x, double y, double size, Rgb colour) noexcept
 {
   for_cairo();
-  draw_text(cr_, s, x, y, size, colour);
+  use_font(size);
+  show_text(cr_, s, x, y, colour);
 }
 
 void FramePainter::text_centred(const char* s, double cx, double y, double size,
                                 Rgb colour) noexcept
 {
   for_cairo();
-  set_font(cr_, size); // measured with the font it is shown in
+  use_font(size); // measured with the font it is shown in
   cairo_text_extents_t ext;
   cairo_text_extents(cr_, s, &ext);
   show_text(cr_, s, cx - ext.width / 2.0 - ext.x_bearing, y, colour);

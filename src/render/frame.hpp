@@ -62,10 +62,21 @@ private:
   Rasterizer*        raster() noexcept; // with pixels(); null without the scratch
   void               to_device(Point* points, int n) noexcept;
   void               for_cairo() noexcept;
+  void               use_font(double size) noexcept;
+
+  // The font of each size this frame has drawn text in: the first text of a size selects it, and
+  // later ones set the very font cairo made for that, rather than have it looked up anew.
+  struct SizedFont {
+    double               size;
+    cairo_scaled_font_t* font;
+  };
+  static constexpr int FONT_SIZES = 8;
 
   cairo_t*                    cr_;
   FrameScratch*               scratch_;
   std::optional<DirectPixels> direct_;
+  SizedFont                   fonts_[FONT_SIZES]{};
+  int                         font_count_ = 0;
 };
 
 } // namespace kelvorande
