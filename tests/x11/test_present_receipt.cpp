@@ -19,7 +19,24 @@
 using namespace kelvorande;
 using namespace kelvorande::test;
 
+namespace {
+
 using PresentReceipt = UiDisplayTest;
+
+// A frame presented and sent, then the UI's drain run until the server has answered everything
+// sent with it (up to 2 s): Xlib learns of that only from what the server sends back.
+void present_and_drain(UiInstance& inst)
+{
+  present_frame(inst);
+  const unsigned long last_sent = NextRequest(inst.display) - 1;
+  XFlush(inst.display);
+  for (int i = 0; i < 400 && LastKnownRequestProcessed(inst.display) < last_sent; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    drain_events(inst);
+  }
+}
+
+} // namespace
 
 TEST_F(PresentReceipt, TheNextFrameStartsWithoutAskingTheServer)
 {
@@ -28,19 +45,12 @@ TEST_F(PresentReceipt, TheNextFrameStartsWithoutAskingTheServer)
   ASSERT_NE(ui.handle(), nullptr);
   auto& inst = *static_cast<UiInstance*>(ui.handle());
   if (inst.shown_surface == nullptr) {
-    GTEST_SKIP() << "no image shared with the server";
+    CANNOT_RUN_HERE("no image shared with the X server");
   }
   pthread_mutex_lock(&inst.lock); // no cycle of the UI's own runs meanwhile
-  // A frame of ours first, so that what the UI's own cycles left in flight has settled.
-  present_frame(inst);
-  XFlush(inst.display);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  drain_events(inst);
+  present_and_drain(inst);        // what the UI's own cycles left in flight settles
   for (int frame = 0; frame < 3; ++frame) {
-    present_frame(inst);
-    XFlush(inst.display);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the server copies, and answers
-    drain_events(inst);
+    present_and_drain(inst);
     const unsigned long next = NextRequest(inst.display);
     cairo_surface_flush(inst.shown_surface); // what the next frame does before its first pixel
     EXPECT_EQ(NextRequest(inst.display), next) << "frame " << frame << ": the flush asked";
