@@ -7,6 +7,7 @@
 #include "fake_host.hpp"
 #include "host/instance.hpp"
 #include "private_shm.hpp"
+#include "ui_display_test.hpp"
 #include "x_events.hpp"
 #include "xvfb.hpp"
 
@@ -28,16 +29,15 @@ constexpr float Inf = std::numeric_limits<float>::infinity();
 
 constexpr float HOSTILE[] = { NaN, Inf, -Inf, 10.0f, -90.0f, 1e30f, -24.0f, 0.7f, 5000.0f, -0.0f };
 
+using HostRaces = UiDisplayTest;
+
 } // namespace
 
-TEST(HostRaces, PortEventsAndIdleWhileTheUiThreadPumpsAndDrags)
+TEST_F(HostRaces, PortEventsAndIdleWhileTheUiThreadPumpsAndDrags)
 {
   REQUIRE_PRIVATE_SHM(); // before anything starts a thread
   setenv("KELVORANDE_UI_SCALE", "1", 1);
-  Display* dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
   {
-    UiModule      module;
     WriteRecorder recorder;
     HostedUi      ui(module, &recorder, nullptr);
     ASSERT_NE(ui.handle(), nullptr);
@@ -95,6 +95,4 @@ TEST(HostRaces, PortEventsAndIdleWhileTheUiThreadPumpsAndDrags)
       EXPECT_EQ(relaxed_load(*fields[port - 6]), -float(port)) << "port " << port;
     }
   }
-  XCloseDisplay(dpy);
-  unsetenv("KELVORANDE_UI_SCALE");
 }

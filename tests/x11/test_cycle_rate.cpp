@@ -7,6 +7,7 @@
 #include "host/instance.hpp"
 #include "meter_feed.hpp"
 #include "private_shm.hpp"
+#include "ui_display_test.hpp"
 #include "x_events.hpp"
 #include "xvfb.hpp"
 
@@ -79,17 +80,17 @@ double cycle_ms(const UiModule& module)
 
 } // namespace
 
+using CycleRate = UiDisplayTest;
+
 // The bounds are generous for a loaded machine. A sanitizer's build takes several times as long
 // per cycle, and its thread alone then runs 1 / (16 ms + cycle) a second, less what a loaded
 // machine adds to each pause.
-TEST(CycleRate, AboutSixtyCyclesASecondWhateverTheHostsIdleRate)
+TEST_F(CycleRate, AboutSixtyCyclesASecondWhateverTheHostsIdleRate)
 {
   REQUIRE_PRIVATE_SHM(); // before anything starts a thread
-  unsetenv("KELVORANDE_UI_SCALE");
   // Every cycle's meter step succeeds on this file, so samples count cycles; the history does
   // not fill in the time, so every full cycle draws.
   write_meter_file({ 0.5f, 0.25f, 0.5f, 0.1f });
-  UiModule     module;
   const double cycle = cycle_ms(module);
   const double low   = std::min(45.0, 0.65 * 1000 / (16 + cycle));
   for (const double host_hz : { 0.0, 15.0, 30.0, 60.0, 120.0, 240.0 }) {
@@ -106,14 +107,11 @@ TEST(CycleRate, AboutSixtyCyclesASecondWhateverTheHostsIdleRate)
   }
 }
 
-TEST(CycleRate, APressBetweenTwoFullCyclesReachesTheHostOnTheNextIdleCall)
+TEST_F(CycleRate, APressBetweenTwoFullCyclesReachesTheHostOnTheNextIdleCall)
 {
   // A small window keeps a full cycle short even in a sanitizer's build: the second idle call
   // must come within one gap of the first's start.
   setenv("KELVORANDE_UI_SCALE", "0.5", 1);
-  Display* dpy = XOpenDisplay(nullptr);
-  ASSERT_NE(dpy, nullptr);
-  UiModule      module;
   WriteRecorder recorder;
   HostedUi      ui(module, &recorder, nullptr);
   ASSERT_NE(ui.handle(), nullptr);
@@ -146,6 +144,4 @@ TEST(CycleRate, APressBetweenTwoFullCyclesReachesTheHostOnTheNextIdleCall)
   }
   EXPECT_TRUE(seen) << "never two idle calls within one cycle's gap";
   ui.release();
-  XCloseDisplay(dpy);
-  unsetenv("KELVORANDE_UI_SCALE");
 }
