@@ -173,7 +173,7 @@ void draw_paced(benchmark::State& state, double scale, History history)
   for (auto _ : state) {
     const int64_t s0 = server->cpu_ns();
     const int64_t t0 = thread_cpu_ns();
-    draw(*f->ui);
+    draw(*f->ui, *f->ui);
     XFlush(f->ui->display);
     const int64_t t1 = thread_cpu_ns();
     XSync(f->ui->display, False);
@@ -196,6 +196,10 @@ void painted(UiInstance& ui)
   FramePainter p(ui.img_cr, frame_scratch(ui));
   Draw(p, ui);
 }
+void whole_frame(UiInstance& ui)
+{
+  render_frame(ui, ui);
+}
 void background_grid(FramePainter& p, const UiState&)
 {
   draw_graph_background(p);
@@ -217,7 +221,7 @@ void phase(benchmark::State& state, double scale, History history, std::vector<S
     return;
   }
   fill_history(*f->ui, history);
-  render_frame(*f->ui);
+  render_frame(*f->ui, *f->ui);
   for (auto _ : state) {
     int64_t spent = 0;
     for (const Step& s : steps) {
@@ -267,7 +271,7 @@ void register_all()
             { painted<draw_graph_lines>, true } } },
         { "phase_controls_bars",
           { { painted<draw_graph_panel>, false }, { painted<draw_control_panel>, true } } },
-        { "render_frame", { { render_frame, true } } },
+        { "render_frame", { { whole_frame, true } } },
       };
       for (const Phase& p : phases) {
         benchmark::RegisterBenchmark((std::string(p.name) + tag).c_str(), phase, scale, h, p.steps)

@@ -2,7 +2,7 @@
 #include "histories.hpp"
 
 #include "lively_history.hpp"
-#include "meters/history.hpp"
+#include "state/history.hpp"
 
 #include <cmath>
 #include <cstdint>

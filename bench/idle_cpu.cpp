@@ -18,7 +18,7 @@
 #include "host/instance.hpp"
 #include "host/lifecycle.hpp"
 #include "meter_snapshot.hpp"
-#include "meters/history.hpp"
+#include "state/history.hpp"
 
 #include <X11/Xlib.h>
 #include <atomic>

@@ -25,6 +25,6 @@ if(NOT KELVORANDE_SANITIZE)
 endif()
 
 # The shipped modules and the object libraries whose code they hold.
-foreach(target kelvorande_ui ui_core raster kelvorande_ducker ducker_core)
+foreach(target kelvorande_ui ui_core raster ${UI_ROOMS} kelvorande_ducker ducker_core)
   target_link_libraries(${target} PRIVATE kelvorande_hardening)
 endforeach()

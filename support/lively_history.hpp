@@ -4,8 +4,8 @@
 // release, and a little noise on every sample. The same seed gives the same frame on every run.
 #pragma once
 
-#include "host/ui_state.hpp"
-#include "meters/history.hpp"
+#include "state/history.hpp"
+#include "state/ui_state.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // features, which in-process hosts offer.
 #pragma once
 
-#include "meters/instance_feed.hpp"
+#include "state/instance_feed.hpp"
 
 #include <lv2/core/lv2.h>
 

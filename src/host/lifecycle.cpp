@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: ISC
 #include "host/lifecycle.hpp"
 
-#include "host/cycle_pacing.hpp"
+#include "host/event_drain.hpp"
 #include "host/features.hpp"
-#include "host/frame_gate.hpp"
 #include "host/host_resize.hpp"
 #include "host/instance_access.hpp"
 #include "host/ports.hpp"
 #include "host/scale.hpp"
 #include "host/scale_option.hpp"
-#include "host/visibility.hpp"
-#include "host/window.hpp"
 #include "input/drag.hpp"
-#include "input/event_drain.hpp"
 #include "meters/meter_step.hpp"
+#include "pacing/cycle_pacing.hpp"
+#include "window/visibility.hpp"
+#include "window/window.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +29,7 @@ namespace {
 // Reverse order of creation; tolerates whatever a failed instantiation did not get to.
 void release_instance(UiInstance* ui) noexcept
 {
-  release_window(*ui);
+  release_window(*ui, *ui);
   if (ui->lock_inited) {
     pthread_mutex_destroy(&ui->lock);
   }
@@ -60,7 +59,9 @@ void run_cycle(UiInstance& ui, bool on_host_thread) noexcept
   drain_events(ui);
   // The closing cycle draws even when short: no later cycle would show what its events did.
   if (full || relaxed_load(ui.quit) != 0) {
-    update_visibility(ui, start);
+    if (update_visibility(ui, start)) {
+      ui.frame_stale = 1;
+    }
     present_frame_if_needed(ui);
   }
   // Send the frame now: otherwise it waits for the next cycle's poll, and the closing cycle's
@@ -100,7 +101,10 @@ LV2UI_Handle ui_instantiate(const LV2UI_Descriptor* /*descriptor*/, const char* 
     choose_scale(std::getenv("KELVORANDE_UI_SCALE"), find_scale_factor(features),
                  DisplayWidth(ui->display, ui->screen), DisplayHeight(ui->display, ui->screen));
   ui->scale = size.scale;
-  create_window(*ui, size.width, size.height);
+  if (!create_window(*ui, *ui, size.width, size.height)) {
+    release_instance(ui);
+    return nullptr;
+  }
   pthread_mutex_init(&ui->lock, nullptr);
   ui->lock_inited = 1;
   g_ui.store(ui, std::memory_order_relaxed);
@@ -138,7 +142,7 @@ void ui_cleanup(LV2UI_Handle handle) noexcept
     ui->drag_mode = DRAG_NONE;
   }
   ui->cycle_on_host = 1; // this is the host's thread: the end goes out directly
-  end_drag(*ui);
+  end_drag(*ui, port_sink(*ui));
   ui->meter_feed = {}; // the effect instance may go right after us
   pthread_mutex_unlock(&ui->lock);
   if (ui->thread_started) {

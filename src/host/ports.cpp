@@ -1,62 +1,17 @@
 // SPDX-License-Identifier: ISC
 #include "host/ports.hpp"
 
-#include "host/cycle_pacing.hpp"
 #include "host/instance.hpp"
+#include "pacing/cycle_pacing.hpp"
 #include "render/canvas.hpp"
 
 #include <cstring>
 
 namespace kelvorande {
 
-void set_parameter_defaults(UiState& ui) noexcept
-{
-  for (const Parameter& p : PARAMETERS) {
-    if (float* field = port_field(ui, p.port)) {
-      *field = p.def;
-    }
-  }
-  // The bars start where the meter ports do.
-  ui.key_level    = ui.port_meters.key_level;
-  ui.out_level    = ui.port_meters.out_level;
-  ui.gain         = ui.port_meters.gain;
-  ui.source_level = ui.port_meters.source_level;
-}
-
 static bool is_meter_port(uint32_t port) noexcept
 {
   return (port >= PORT_KEY_LEVEL && port <= PORT_GAIN) || port == PORT_SOURCE_LEVEL;
-}
-
-float* port_field(UiState& ui, uint32_t port) noexcept
-{
-  switch (port) {
-    case PORT_THRESHOLD:
-      return &ui.threshold_db;
-    case PORT_AMOUNT:
-      return &ui.amount_db;
-    case PORT_ATTACK:
-      return &ui.attack_ms;
-    case PORT_RELEASE:
-      return &ui.release_ms;
-    case PORT_KEYPASS:
-      return &ui.keypass;
-    case PORT_KEY_LEVEL:
-      return &ui.port_meters.key_level;
-    case PORT_OUT_LEVEL:
-      return &ui.port_meters.out_level;
-    case PORT_GAIN:
-      return &ui.port_meters.gain;
-    case PORT_SOURCE_LEVEL:
-      return &ui.port_meters.source_level;
-    default:
-      return nullptr;
-  }
-}
-
-float* knob_field(UiState& ui, int knob) noexcept
-{
-  return knob >= 0 && knob < KNOB_COUNT ? port_field(ui, KNOB_PORTS[knob]) : nullptr;
 }
 
 void ui_port_event(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t /*format*/,
@@ -113,6 +68,19 @@ void port_touch(UiInstance& ui, uint32_t port, bool grabbed) noexcept
 {
   send_or_queue(ui,
                 PortWrite{ port, 0.0f, grabbed ? HostCall::touch_grab : HostCall::touch_release });
+}
+
+PortSink port_sink(UiInstance& ui) noexcept
+{
+  return PortSink{
+    &ui,
+    [](void* context, uint32_t port, float value) noexcept {
+      port_write(*static_cast<UiInstance*>(context), port, value);
+    },
+    [](void* context, uint32_t port, bool grabbed) noexcept {
+      port_touch(*static_cast<UiInstance*>(context), port, grabbed);
+    },
+  };
 }
 
 void deliver_pending_writes(UiInstance& ui) noexcept

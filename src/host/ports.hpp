@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: ISC
-// Control ports 6 to 13 and 15 in the UI: their fields, port event reception and the port write.
+// Control ports 6 to 13 and 15 in the UI: port event reception, the port write and the sink
+// through which the pointer interaction writes.
 #pragma once
 
-#include "host/ui_state.hpp"
+#include "input/port_sink.hpp"
 #include "parameters.hpp"
+#include "state/port_fields.hpp"
 
 #include <cstdint>
 #include <lv2/ui/ui.h>
@@ -11,18 +13,6 @@
 namespace kelvorande {
 
 struct UiInstance;
-
-// Every port field to its parameter's default, as the parameter table (PARAMETERS) gives it, and
-// the meters that the bars show to the meter ports' defaults.
-void set_parameter_defaults(UiState& ui) noexcept;
-
-// The instance field behind a port, or null outside 6..13 and 15. The meter ports' fields are
-// `port_meters`, which the meter step takes for the bars and the history when it has no own
-// instance to read.
-float* port_field(UiState& ui, uint32_t port) noexcept;
-
-// The parameter field of knob i (0..3).
-float* knob_field(UiState& ui, int knob) noexcept;
 
 // Host thread; never concurrent with another call for this instance.
 // Stores the value bit for bit without `lock` (relaxed); the next pump cycle draws it. A meter
@@ -37,6 +27,9 @@ void port_write(UiInstance& ui, uint32_t port, float value) noexcept;
 // Inside a pump cycle, `lock` held: tells the host that a gesture on `port` begins or ends, on the
 // thread and in the order that a port write made now would take.
 void port_touch(UiInstance& ui, uint32_t port, bool grabbed) noexcept;
+
+// The instance's port_write and port_touch, for the pointer interaction (input/port_sink.hpp).
+PortSink port_sink(UiInstance& ui) noexcept;
 
 // Host thread, `lock` held: delivers the queued writes and gesture calls in order.
 void deliver_pending_writes(UiInstance& ui) noexcept;

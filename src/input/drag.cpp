@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: ISC
 #include "input/drag.hpp"
 
-#include "host/instance.hpp"
-#include "host/ports.hpp"
 #include "input/hit_test.hpp"
 #include "render/canvas.hpp"
+#include "state/port_fields.hpp"
 
 #include <cmath>
 
@@ -32,14 +31,19 @@ int32_t truncate_y(double y) noexcept
 static_assert(GR_SPAN == 134.4);
 
 // A press that hits a knob or a line: the drag, and with it the host's gesture, starts over.
-void start_drag(UiInstance& ui, int32_t mode) noexcept
+void start_drag(UiState& ui, const PortSink& ports, int32_t mode) noexcept
 {
-  end_drag(ui);
+  end_drag(ui, ports);
   ui.drag_mode = mode;
-  port_touch(ui, drag_port(mode), true);
+  ports.touch(ports.context, drag_port(mode), true);
 }
 
 } // namespace
+
+float* knob_field(UiState& ui, int knob) noexcept
+{
+  return knob >= 0 && knob < KNOB_COUNT ? port_field(ui, KNOB_PORTS[knob]) : nullptr;
+}
 
 uint32_t drag_port(int32_t mode) noexcept
 {
@@ -80,58 +84,58 @@ float amount_line_value(double y) noexcept
   return clamp(static_cast<float>((PLOT_BOTTOM - y) / GR_SPAN) * top, 0.0f, top);
 }
 
-void handle_press(UiInstance& ui, double x, double y) noexcept
+void handle_press(UiState& ui, const PortSink& ports, double x, double y) noexcept
 {
   const Hit hit = hit_test(ui, x, y);
   switch (hit.target) {
     case HitTarget::knob:
-      start_drag(ui, DRAG_KNOB0 + hit.knob);
+      start_drag(ui, ports, DRAG_KNOB0 + hit.knob);
       ui.drag_start_y     = truncate_y(y);
       ui.drag_start_value = relaxed_load(*knob_field(ui, hit.knob));
       break;
     case HitTarget::keypass:
       // A gesture of its own, which leaves a drag in progress alone. Anything above 0.5 counts
       // as on; the UI itself only ever writes 0 or 1.
-      port_touch(ui, PORT_KEYPASS, true);
-      port_write(ui, PORT_KEYPASS, relaxed_load(ui.keypass) > 0.5f ? 0.0f : 1.0f);
-      port_touch(ui, PORT_KEYPASS, false);
+      ports.touch(ports.context, PORT_KEYPASS, true);
+      ports.write(ports.context, PORT_KEYPASS, relaxed_load(ui.keypass) > 0.5f ? 0.0f : 1.0f);
+      ports.touch(ports.context, PORT_KEYPASS, false);
       break;
     case HitTarget::amount_line:
-      start_drag(ui, DRAG_AMOUNT);
+      start_drag(ui, ports, DRAG_AMOUNT);
       break;
     case HitTarget::threshold_line:
-      start_drag(ui, DRAG_THRESHOLD);
+      start_drag(ui, ports, DRAG_THRESHOLD);
       break;
     case HitTarget::none:
       break;
   }
 }
 
-void handle_release(UiInstance& ui) noexcept
+void handle_release(UiState& ui, const PortSink& ports) noexcept
 {
-  end_drag(ui);
+  end_drag(ui, ports);
 }
 
-void end_drag(UiInstance& ui) noexcept
+void end_drag(UiState& ui, const PortSink& ports) noexcept
 {
   if (ui.drag_mode != DRAG_NONE) {
-    port_touch(ui, drag_port(ui.drag_mode), false);
+    ports.touch(ports.context, drag_port(ui.drag_mode), false);
     ui.drag_mode = DRAG_NONE;
   }
 }
 
-void handle_motion(UiInstance& ui, double y) noexcept
+void handle_motion(UiState& ui, const PortSink& ports, double y) noexcept
 {
   const int32_t mode = ui.drag_mode;
   if (mode == DRAG_THRESHOLD) {
-    port_write(ui, PORT_THRESHOLD, threshold_line_value(y));
+    ports.write(ports.context, PORT_THRESHOLD, threshold_line_value(y));
   } else if (mode == DRAG_AMOUNT) {
-    port_write(ui, PORT_AMOUNT, amount_line_value(y));
+    ports.write(ports.context, PORT_AMOUNT, amount_line_value(y));
   } else if (mode >= DRAG_KNOB0 && mode < DRAG_KNOB0 + KNOB_COUNT) {
     // From the press's values, not the last motion's, so a clamp leaves no dead zone.
     const int knob = mode - DRAG_KNOB0;
-    port_write(ui, KNOB_PORTS[knob],
-               knob_drag_value(knob, ui.drag_start_value, ui.drag_start_y, truncate_y(y)));
+    ports.write(ports.context, KNOB_PORTS[knob],
+                knob_drag_value(knob, ui.drag_start_value, ui.drag_start_y, truncate_y(y)));
   }
 }
 

@@ -2,11 +2,12 @@
 // Pointer interaction: presses start drags or toggle KeyPass, motion moves the dragged value.
 #pragma once
 
+#include "input/port_sink.hpp"
+#include "state/ui_state.hpp"
+
 #include <cstdint>
 
 namespace kelvorande {
-
-struct UiInstance;
 
 // Pure value maths of the drags. Knob drags are relative to the press, in single precision, at
 // knob_drag_step per unit and within the knob's parameter range (render/canvas.hpp);
@@ -15,20 +16,23 @@ float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) n
 float threshold_line_value(double y) noexcept;
 float amount_line_value(double y) noexcept;
 
+// The parameter field of knob i (0..3), null outside.
+float* knob_field(UiState& ui, int knob) noexcept;
+
 // The port that a drag_mode changes; 0 for DRAG_NONE.
 uint32_t drag_port(int32_t mode) noexcept;
 
-// Inside a pump cycle, `lock` held; positions in logical units. Each drag is one gesture for the
-// host (port_touch): begun by the press that starts it, ended by the release, by a press that
-// starts another, or when the UI closes.
-// A press starts a knob or line drag, or toggles KeyPass (and writes it, a gesture of its own);
-// it never moves a value.
-void handle_press(UiInstance& ui, double x, double y) noexcept;
+// Inside a pump cycle, `lock` held; positions in logical units. Every change goes out through
+// `ports`. Each drag is one gesture for the host (PortSink::touch): begun by the press that starts
+// it, ended by the release, by a press that starts another, or when the UI closes. A press starts a
+// knob or line drag, or toggles KeyPass (and writes it, a gesture of its own); it never moves a
+// value.
+void handle_press(UiState& ui, const PortSink& ports, double x, double y) noexcept;
 // Any button's release ends whatever drag is active.
-void handle_release(UiInstance& ui) noexcept;
+void handle_release(UiState& ui, const PortSink& ports) noexcept;
 // Ends the active drag and its gesture, if any.
-void end_drag(UiInstance& ui) noexcept;
+void end_drag(UiState& ui, const PortSink& ports) noexcept;
 // During a drag, stores the new value and writes it, once per motion even when unchanged.
-void handle_motion(UiInstance& ui, double y) noexcept;
+void handle_motion(UiState& ui, const PortSink& ports, double y) noexcept;
 
 } // namespace kelvorande

@@ -2,7 +2,7 @@
 // Pointer hit tests: which control a press at a logical position lands on.
 #pragma once
 
-#include "host/ui_state.hpp"
+#include "state/ui_state.hpp"
 
 namespace kelvorande {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: ISC
 #include "meters/meter_step.hpp"
 
-#include "host/ui_state.hpp"
 #include "meters/gain_reduction.hpp"
-#include "meters/history.hpp"
+#include "state/history.hpp"
+#include "state/ui_state.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -11,17 +11,6 @@
 
 namespace kelvorande {
 
-namespace {
-
-// cairo keeps colours as 16-bit channels; pixman's 8-bit solid colour is their high byte.
-inline uint32_t channel8(double v)
-{
-  const double c = v < 0.0 ? 0.0 : v > 1.0 ? 1.0 : v;
-  return static_cast<uint32_t>(static_cast<uint16_t>(c * 65535.0 + 0.5)) >> 8;
-}
-
-} // namespace
-
 void fill_span(uint32_t* p, int n, uint32_t value) noexcept
 {
 #if defined(__SSE2__)
@@ -29,7 +18,7 @@ void fill_span(uint32_t* p, int n, uint32_t value) noexcept
   // for the last frame, and an ordinary store to a line another core has read waits for that
   // core to let go of it first (docs/performance.md has what that cost). Partial lines at either
   // end are stored as usual (the shared image's rows start on a line, see create_images).
-  // DirectPixels fences these stores.
+  // finish_streamed_stores fences these stores.
   if (n >= 64) {
     for (; (reinterpret_cast<uintptr_t>(p) & 63) != 0; ++p, --n) {
       *p = value;
@@ -45,6 +34,13 @@ void fill_span(uint32_t* p, int n, uint32_t value) noexcept
   }
 #endif
   std::fill(p, p + n, value);
+}
+
+void finish_streamed_stores() noexcept
+{
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 namespace {
@@ -77,44 +73,6 @@ int prefetch_distance(const PixelTarget& t) noexcept
   // the pass arrives.
   const size_t row_bytes = std::max<size_t>(static_cast<size_t>(t.stride) * sizeof(uint32_t), 1);
   return static_cast<int>((8 * PAGE + row_bytes - 1) / row_bytes);
-}
-
-DirectPixels::DirectPixels(cairo_t* cr) noexcept
-{
-  cairo_surface_t* s = cairo_get_target(cr);
-  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    return;
-  }
-  const cairo_format_t f = cairo_image_surface_get_format(s);
-  if (f != CAIRO_FORMAT_RGB24 && f != CAIRO_FORMAT_ARGB32) {
-    return;
-  }
-  cairo_surface_flush(s);
-  surface_ = s;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  target_.data   = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
-  target_.stride = cairo_image_surface_get_stride(s) / 4;
-  target_.width  = cairo_image_surface_get_width(s);
-  target_.height = cairo_image_surface_get_height(s);
-  target_.scale  = m.xx;
-}
-
-DirectPixels::~DirectPixels()
-{
-  if (surface_ != nullptr) {
-#if defined(__SSE2__)
-    _mm_sfence(); // what fill_span streamed is in memory before cairo or the X server reads it
-#endif
-    cairo_surface_mark_dirty(surface_);
-  }
-}
-
-Paint paint_of(Rgb colour, double alpha) noexcept
-{
-  return Paint{ channel8(colour.r * alpha), channel8(colour.g * alpha), channel8(colour.b * alpha),
-                channel8(alpha) };
 }
 
 // Rectangles and rings sit with fill_span, which their rows of whole pixels are made of: a grid

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: ISC
-// The image's pixels and how a colour is blended into them, straight between cairo calls: the
-// device target, direct access to it, cairo's solid colours and pixman's OVER, and runs,
-// rectangles and rectangular rings with the exact share of each pixel that they cover.
+// The image's pixels and how a colour is blended into them: the device target, pixman's OVER,
+// and runs, rectangles and rectangular rings with the exact share of each pixel that they cover.
 //
-// Colours and blending follow cairo's own rounding (16-bit colour, premultiplied 8-bit source,
-// pixman's OVER with an 8-bit mask), so a pixel covered whole is bit for bit what cairo draws.
+// Blending follows cairo's own rounding (a premultiplied 8-bit source, pixman's OVER with an 8-bit
+// mask), so a pixel covered whole is bit for bit what cairo draws.
 #pragma once
 
-#include "rgb.hpp"
-
-#include <cairo.h>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,30 +22,11 @@ struct PixelTarget {
   uint32_t* row(int y) const { return data + static_cast<ptrdiff_t>(y) * stride; }
 };
 
-// Direct access to the target of a cairo context that is scaled by the UI scale alone: cairo's
-// pending drawing is finished first (and, for an image shared with the X server, the server's
-// reading of the last frame), and cairo is told of the change at the end.
-class DirectPixels {
-public:
-  explicit DirectPixels(cairo_t* cr) noexcept;
-  ~DirectPixels();
-  DirectPixels(const DirectPixels&)            = delete;
-  DirectPixels& operator=(const DirectPixels&) = delete;
-
-  bool               ok() const { return target_.data != nullptr; }
-  const PixelTarget& target() const { return target_; }
-
-private:
-  cairo_surface_t* surface_ = nullptr;
-  PixelTarget      target_;
-};
-
 // A source colour as cairo composites it: premultiplied 8-bit channels.
 struct Paint {
   uint32_t r, g, b, a;
   uint32_t pixel() const { return (r << 16) | (g << 8) | b; }
 };
-Paint paint_of(Rgb colour, double alpha = 1.0) noexcept;
 
 // pixman's rounding multiply of two 8-bit values.
 inline uint32_t mul_un8(uint32_t a, uint32_t b) noexcept
@@ -78,8 +55,12 @@ inline uint32_t blend_pixel(uint32_t dst, const Paint& p, uint32_t m) noexcept
   return mul_un8x4(p.pixel(), m) + mul_un8x4(dst, inv);
 }
 
-// n pixels of one value from p on.
+// n pixels of one value from p on. Long runs may be streamed past the cache: call
+// finish_streamed_stores before anything else reads the pixels.
 void fill_span(uint32_t* p, int n, uint32_t value) noexcept;
+
+// Orders the streamed stores of fill_span before every later store and read.
+void finish_streamed_stores() noexcept;
 
 // Has the processor look up the pages of rows `from` to `to` (within the image) without waiting.
 // Between frames the thread sleeps, and the address translations of the image are gone when it

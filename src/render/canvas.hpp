@@ -4,10 +4,10 @@
 // Drawing and hit testing both use these, so a line or knob is grabbed exactly where it is drawn.
 #pragma once
 
-#include "meters/history.hpp"
 #include "palette.hpp"
 #include "parameters.hpp"
 #include "raster/point.hpp"
+#include "state/history.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // The control panel and meter bars: the frame's second phase.
 #pragma once
 
-#include "host/ui_state.hpp"
 #include "render/frame.hpp"
+#include "state/ui_state.hpp"
 
 namespace kelvorande {
 

@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: ISC
-// One frame: composed off screen in full, then presented in one paint.
+// One frame: composed off screen in full, then copied to the window in one paint.
 #pragma once
+
+#include "render/frame_target.hpp"
+#include "state/ui_state.hpp"
 
 namespace kelvorande {
 
-struct UiInstance;
-
-// Renders the whole frame into img_cr (needs only img_surface and img_cr, so tests can draw
-// without X).
-void render_frame(UiInstance& ui) noexcept;
+// Renders the whole frame of `ui` into the target's img_cr (needs only img_surface and img_cr,
+// so tests can draw without X).
+void render_frame(FrameTarget& target, const UiState& ui) noexcept;
 
 // Copies the finished image onto the window, pixel for pixel.
-void present(UiInstance& ui) noexcept;
+void copy_to_window(FrameTarget& target) noexcept;
 
-// render_frame, then present.
-void draw(UiInstance& ui) noexcept;
-
-// Releases the frame's working memory (made with the first frame for the image's size); before
-// the images are released, and wherever they are.
-void release_frame_scratch(UiInstance& ui) noexcept;
+// render_frame, then copy_to_window.
+void draw(FrameTarget& target, const UiState& ui) noexcept;
 
 } // namespace kelvorande

@@ -5,7 +5,7 @@
 // the end of the frame).
 #pragma once
 
-#include "raster/pixels.hpp"
+#include "render/cairo_pixels.hpp"
 #include "render/canvas.hpp"
 #include "render/faces.hpp"
 

@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: ISC
 #include "render/frame_scratch.hpp"
 
-#include "host/instance.hpp"
-#include "render/draw.hpp"
+#include "render/frame_target.hpp"
 
 #include <cairo.h>
 #include <new>
 
 namespace kelvorande {
 
-FrameScratch* frame_scratch(UiInstance& ui) noexcept
+FrameScratch* frame_scratch(FrameTarget& t) noexcept
 {
-  if (ui.frame_scratch != nullptr) {
-    return ui.frame_scratch;
+  if (t.frame_scratch != nullptr) {
+    return t.frame_scratch;
   }
-  cairo_surface_t* image = ui.img_surface;
+  cairo_surface_t* image = t.img_surface;
   if (image == nullptr || cairo_surface_get_type(image) != CAIRO_SURFACE_TYPE_IMAGE) {
     return nullptr;
   }
@@ -24,14 +23,14 @@ FrameScratch* frame_scratch(UiInstance& ui) noexcept
     delete s;
     s = nullptr;
   }
-  ui.frame_scratch = s;
+  t.frame_scratch = s;
   return s;
 }
 
-void release_frame_scratch(UiInstance& ui) noexcept
+void release_frame_scratch(FrameTarget& t) noexcept
 {
-  delete ui.frame_scratch;
-  ui.frame_scratch = nullptr;
+  delete t.frame_scratch;
+  t.frame_scratch = nullptr;
 }
 
 } // namespace kelvorande

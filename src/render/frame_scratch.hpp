@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
 // Working memory of the frame: the rasterizer's buffers and a polyline's joints. It is
-// one of the window's resources (UiInstance::frame_scratch), made with the first frame for the
+// part of the frame target (FrameTarget::frame_scratch), made with the first frame for the
 // image's size and released with the images; it holds no picture content from one frame to the
 // next.
 #pragma once
@@ -11,7 +11,7 @@
 
 namespace kelvorande {
 
-struct UiInstance;
+struct FrameTarget;
 
 struct FrameScratch {
   Rasterizer  raster;
@@ -23,8 +23,10 @@ struct FrameScratch {
   }
 };
 
-// The instance's scratch, made for its image on first use; null when it cannot be had. It is
-// released with release_frame_scratch (draw.hpp).
-FrameScratch* frame_scratch(UiInstance& ui) noexcept;
+// The target's scratch, made for its image on first use; null when it cannot be had.
+FrameScratch* frame_scratch(FrameTarget& target) noexcept;
+
+// Releases the scratch; before the image is released, and wherever it is.
+void release_frame_scratch(FrameTarget& target) noexcept;
 
 } // namespace kelvorande

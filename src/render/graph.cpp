@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: ISC
 #include "render/graph.hpp"
 
-#include "meters/history.hpp"
 #include "render/canvas.hpp"
 #include "render/faces.hpp"
+#include "state/history.hpp"
 
 #include <cstdio>
 

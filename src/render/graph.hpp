@@ -2,8 +2,8 @@
 // The graph panel: the frame's first phase.
 #pragma once
 
-#include "host/ui_state.hpp"
 #include "render/frame.hpp"
+#include "state/ui_state.hpp"
 
 namespace kelvorande {
 

@@ -4,6 +4,7 @@
 #include "host/ports.hpp"
 #include "render/canvas.hpp"
 #include "render/draw.hpp"
+#include "render/frame_scratch.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +69,7 @@ void check_ring(const UiInstance& ui)
 
 void render_and_check(UiInstance& ui)
 {
-  render_frame(ui);
+  render_frame(ui, ui);
   require(cairo_status(ui.img_cr) == CAIRO_STATUS_SUCCESS, "the frame's context is not in error");
   require(cairo_surface_status(ui.img_surface) == CAIRO_STATUS_SUCCESS,
           "the image is not in error");

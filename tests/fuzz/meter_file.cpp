@@ -6,10 +6,10 @@
 // history never puts the context into error.
 #include "fuzz_support.hpp"
 
-#include "host/cycle_pacing.hpp"
 #include "meters/gain_reduction.hpp"
-#include "meters/history.hpp"
 #include "meters/meter_step.hpp"
+#include "pacing/cycle_pacing.hpp"
+#include "state/history.hpp"
 
 #include <cstring>
 #include <fuzzer/FuzzedDataProvider.h>

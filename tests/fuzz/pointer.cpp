@@ -190,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         const Settings before  = knob_settings(ui);
         const float    keypass = relaxed_load(ui.keypass);
-        handle_press(ui, px / scale, py / scale);
+        handle_press(ui, port_sink(ui), px / scale, py / scale);
         require(knob_settings(ui) == before, "a press moves no knob or line value");
         require(rec.writes.size() <= 1, "a press writes at most once");
         if (!rec.writes.empty()) {
@@ -211,12 +211,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int py = in.ConsumeBool() ? pixel(in, CANVAS_H, scale)
                                         : static_cast<int>(ui.drag_start_y * scale) +
                                             in.ConsumeIntegralInRange(-400, 400);
-        handle_motion(ui, py / scale);
+        handle_motion(ui, port_sink(ui), py / scale);
         check_motion(ui, rec, mode);
         break;
       }
       case 6:
-        handle_release(ui);
+        handle_release(ui, port_sink(ui));
         require(ui.drag_mode == DRAG_NONE && rec.writes.empty(), "a release only ends the drag");
         break;
       case 7:

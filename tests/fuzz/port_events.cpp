@@ -5,10 +5,10 @@
 // the host, the ring stayed in range and the frame's context never went into error.
 #include "fuzz_support.hpp"
 
-#include "host/cycle_pacing.hpp"
 #include "host/ports.hpp"
-#include "meters/history.hpp"
 #include "meters/meter_step.hpp"
+#include "pacing/cycle_pacing.hpp"
+#include "state/history.hpp"
 
 #include <algorithm>
 #include <array>

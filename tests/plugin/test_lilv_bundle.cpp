@@ -7,12 +7,12 @@
 
 #include "ducker_settings.hpp"
 #include "host/ports.hpp"
-#include "host/ui_state.hpp"
 #include "inline_display_abi.hpp"
 #include "input/drag.hpp"
 #include "parameters.hpp"
 #include "render/canvas.hpp"
 #include "render/knob.hpp"
+#include "state/ui_state.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: ISC
 // Tests the effect's side of the meter file: how it is created, sized and refused, that the UI's
 // meter step reads exactly what the effect publishes, and that the real file outlives the effect.
-#include "host/cycle_pacing.hpp"
-#include "host/ui_state.hpp"
 #include "meter_file.hpp"
 #include "meters/meter_step.hpp"
+#include "pacing/cycle_pacing.hpp"
 #include "private_shm.hpp"
+#include "state/ui_state.hpp"
 
 #include <cstddef>
 #include <cstring>

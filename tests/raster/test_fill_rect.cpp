@@ -4,6 +4,7 @@
 // pixel by pixel against that rule, for edges on and off the pixel grid, rectangles within one
 // column or one pixel, and rectangles cut by the image's edge, with opaque and translucent paints.
 #include "raster/raster.hpp"
+#include "render/cairo_pixels.hpp"
 
 #include <gtest/gtest.h>
 

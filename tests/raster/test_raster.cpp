@@ -6,6 +6,7 @@
 // every palette colour, as cairo gives them.
 #include "raster/outline.hpp"
 #include "raster/raster.hpp"
+#include "render/cairo_pixels.hpp"
 #include "render/canvas.hpp"
 
 #include <gtest/gtest.h>

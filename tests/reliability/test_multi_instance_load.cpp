@@ -7,11 +7,11 @@
 #include "fake_host.hpp"
 #include "host/instance.hpp"
 #include "meter_feed.hpp"
-#include "meters/history.hpp"
 #include "pixels.hpp"
 #include "port_map.hpp"
 #include "private_shm.hpp"
 #include "render/canvas.hpp"
+#include "state/history.hpp"
 #include "x_events.hpp"
 #include "xvfb.hpp"
 

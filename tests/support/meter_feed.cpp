@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "meter_feed.hpp"
 
-#include "host/cycle_pacing.hpp"
+#include "pacing/cycle_pacing.hpp"
 
 #include <chrono>
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include "host/ports.hpp"
 #include "host/scale.hpp"
 #include "render/draw.hpp"
+#include "render/frame_scratch.hpp"
 
 #include <X11/Xutil.h>
 #include <cmath>
@@ -71,7 +72,7 @@ OffscreenUi::~OffscreenUi()
 
 void OffscreenUi::render()
 {
-  render_frame(ui);
+  render_frame(ui, ui);
 }
 
 uint32_t OffscreenUi::at(double x, double y)

@@ -6,6 +6,7 @@
 #include "pixels.hpp"
 
 #include "host/ports.hpp"
+#include "input/drag.hpp"
 #include "render/canvas.hpp"
 #include "render/knob.hpp"
 

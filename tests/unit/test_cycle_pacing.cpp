@@ -3,7 +3,7 @@
 // either thread, which idle calls run a full cycle, and, played out on a simulated clock against
 // hosts that idle at different rates, that the full cycles add up to about 60 a second however
 // fast the host idles, and the thread never crowds the cycle before it.
-#include "host/cycle_pacing.hpp"
+#include "pacing/cycle_pacing.hpp"
 
 #include <gtest/gtest.h>
 

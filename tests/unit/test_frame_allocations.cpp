@@ -14,10 +14,10 @@
 #include "host/ports.hpp"
 #include "inline_display_abi.hpp"
 #include "instance_meters.hpp"
-#include "meters/history.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
 #include "render/draw.hpp"
+#include "state/history.hpp"
 #include "xvfb.hpp"
 
 #include <atomic>

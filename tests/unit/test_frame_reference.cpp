@@ -4,11 +4,11 @@
 // the bars filled and a line dragged, at scales 1, 1.5 and 2. Anti-aliasing may differ by a little;
 // nearly every pixel must agree closely and the picture as a whole must agree on average.
 #include "lively_history.hpp"
-#include "meters/history.hpp"
 #include "pixels.hpp"
 #include "render/canvas.hpp"
 #include "render/draw.hpp"
 #include "render/frame_scratch.hpp"
+#include "state/history.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // Tests the graph panel drawn into an image without X: every element where its value puts it, at
 // every scale, probed only at pixels that a line or area covers whole, and a frame that stays
 // drawable after NaN and infinite values everywhere.
-#include "meters/history.hpp"
 #include "pixels.hpp"
 #include "render/canvas.hpp"
+#include "state/history.hpp"
 
 #include <cmath>
 #include <cstring>

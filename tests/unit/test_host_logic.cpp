@@ -2,12 +2,12 @@
 // Tests the host-facing logic that needs no X server: the feature walk, port event reception, the
 // extension data and the write queue's compaction.
 #include "fake_host.hpp"
-#include "host/cycle_pacing.hpp"
 #include "host/features.hpp"
-#include "host/frame_key.hpp"
 #include "host/instance.hpp"
 #include "host/ports.hpp"
 #include "host/write_queue.hpp"
+#include "pacing/cycle_pacing.hpp"
+#include "pacing/frame_key.hpp"
 
 #include <cmath>
 #include <cstring>

@@ -3,12 +3,12 @@
 // instance-access and data-access features falls back to the file for every missing or null
 // piece, and a meter step with the instance at hand takes its snapshot from it, never the file.
 #include "fake_host.hpp"
-#include "host/cycle_pacing.hpp"
 #include "host/instance_access.hpp"
 #include "host/ports.hpp"
 #include "instance_meters.hpp"
-#include "meters/history.hpp"
 #include "meters/meter_step.hpp"
+#include "pacing/cycle_pacing.hpp"
+#include "state/history.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -5,14 +5,14 @@
 // real effect, short key bursts reach the history and the KEY bar, in process and through ports
 // that a host forwards at 25 Hz.
 #include "fake_effect.hpp"
-#include "host/cycle_pacing.hpp"
 #include "host/instance_access.hpp"
 #include "host/ports.hpp"
 #include "meters/gain_reduction.hpp"
-#include "meters/history.hpp"
 #include "meters/meter_step.hpp"
+#include "pacing/cycle_pacing.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
+#include "state/history.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,13 +2,13 @@
 // Tests the meter feed: the ring's push and reading order, when it holds still, the gain-reduction
 // conversion and the meter step against files of every shape, including ones that must never
 // block the UI.
-#include "host/cycle_pacing.hpp"
 #include "host/ports.hpp"
-#include "host/ui_state.hpp"
 #include "meters/gain_reduction.hpp"
-#include "meters/history.hpp"
 #include "meters/meter_step.hpp"
+#include "pacing/cycle_pacing.hpp"
 #include "private_shm.hpp"
+#include "state/history.hpp"
+#include "state/ui_state.hpp"
 
 #include <chrono>
 #include <cmath>

@@ -88,16 +88,16 @@ TEST_F(Pointer, KnobDragsAreRelativeToThePressAndClamped)
     recorder.clear();
     set_parameter_defaults(ui);
     *knob_field(ui, row.knob) = row.start;
-    handle_press(ui, KNOB_CX[row.knob & 1], row.press_y);
+    handle_press(ui, port_sink(ui), KNOB_CX[row.knob & 1], row.press_y);
     ASSERT_EQ(ui.drag_mode, DRAG_KNOB0 + row.knob);
     std::vector<PortValue> expected;
     for (size_t i = 0; i < row.motion_y.size(); ++i) {
-      handle_motion(ui, row.motion_y[i]);
+      handle_motion(ui, port_sink(ui), row.motion_y[i]);
       EXPECT_FLOAT_EQ(*knob_field(ui, row.knob), row.expected[i]);
       expected.push_back({ KNOB_PORTS[row.knob], row.expected[i] });
     }
     expect_writes(expected);
-    handle_release(ui);
+    handle_release(ui, port_sink(ui));
     EXPECT_EQ(ui.drag_mode, DRAG_NONE);
   }
 }
@@ -109,29 +109,29 @@ TEST_F(Pointer, LineDragsFollowThePointerAbsolutelyAndClamp)
     float  value;
   };
   // The default threshold line lies at y 128, the amount line at 310.
-  handle_press(ui, 400, 128);
+  handle_press(ui, port_sink(ui), 400, 128);
   ASSERT_EQ(ui.drag_mode, DRAG_THRESHOLD);
   const Row              threshold[] = { { 16, 0.0f },    { 100, -18.0f },   { 184, -36.0f },
                                          { 352, -72.0f }, { 352.5, -72.0f }, { 600, -72.0f },
                                          { 15.5, 0.0f },  { -40, 0.0f },     { 128, -24.0f } };
   std::vector<PortValue> expected;
   for (const Row& row : threshold) {
-    handle_motion(ui, row.y);
+    handle_motion(ui, port_sink(ui), row.y);
     EXPECT_FLOAT_EQ(ui.threshold_db, row.value) << "y " << row.y;
     expected.push_back({ PORT_THRESHOLD, row.value });
   }
-  handle_release(ui);
+  handle_release(ui, port_sink(ui));
 
-  handle_press(ui, 400, 310);
+  handle_press(ui, port_sink(ui), 400, 310);
   ASSERT_EQ(ui.drag_mode, DRAG_AMOUNT);
   const Row amount[] = { { 352, 0.0f },  { 240, 40.0f },  { 217.6, 48.0f }, { 217.5, 48.0f },
                          { -40, 48.0f }, { 352.5, 0.0f }, { 600, 0.0f },    { 310, 15.0f } };
   for (const Row& row : amount) {
-    handle_motion(ui, row.y);
+    handle_motion(ui, port_sink(ui), row.y);
     EXPECT_FLOAT_EQ(ui.amount_db, row.value) << "y " << row.y;
     expected.push_back({ PORT_AMOUNT, row.value });
   }
-  handle_release(ui);
+  handle_release(ui, port_sink(ui));
   expect_writes(expected);
 }
 
@@ -207,7 +207,7 @@ TEST_F(Pointer, KeyPassPressTogglesAndWritesWithoutTouchingTheDrag)
     recorder.clear();
     ui.keypass   = row.from;
     ui.drag_mode = DRAG_AMOUNT;
-    handle_press(ui, 832, 214);
+    handle_press(ui, port_sink(ui), 832, 214);
     EXPECT_EQ(ui.keypass, row.to) << "from " << row.from;
     EXPECT_EQ(ui.drag_mode, DRAG_AMOUNT);
     expect_writes({ { PORT_KEYPASS, row.to } });
@@ -218,24 +218,24 @@ TEST_F(Pointer, PressAloneChangesNothingAndOnlyReleaseEndsADrag)
 {
   // Press and release on a knob, on a line, and on nothing: no value moves, nothing is written.
   for (const auto& [x, y] : { std::pair{ 802.0, 62.0 }, { 400.0, 128.0 }, { 400.0, 200.0 } }) {
-    handle_press(ui, x, y);
-    handle_release(ui);
-    handle_motion(ui, 20);
+    handle_press(ui, port_sink(ui), x, y);
+    handle_release(ui, port_sink(ui));
+    handle_motion(ui, port_sink(ui), 20);
   }
   EXPECT_EQ(ui.threshold_db, -24.0f);
   EXPECT_EQ(ui.amount_db, 15.0f);
   EXPECT_TRUE(writes().empty());
 
   // A press that hits nothing keeps the drag; a second press on a target takes it over.
-  handle_press(ui, 862, 62);
+  handle_press(ui, port_sink(ui), 862, 62);
   EXPECT_EQ(ui.drag_mode, DRAG_KNOB0 + 1);
-  handle_press(ui, 10, 10);
+  handle_press(ui, port_sink(ui), 10, 10);
   EXPECT_EQ(ui.drag_mode, DRAG_KNOB0 + 1);
-  handle_press(ui, 802, 148);
+  handle_press(ui, port_sink(ui), 802, 148);
   EXPECT_EQ(ui.drag_mode, DRAG_KNOB0 + 2);
   EXPECT_EQ(ui.drag_start_y, 148);
   EXPECT_EQ(ui.drag_start_value, 10.0f);
-  handle_release(ui);
+  handle_release(ui, port_sink(ui));
   EXPECT_EQ(ui.drag_mode, DRAG_NONE);
   EXPECT_TRUE(writes().empty());
 }
@@ -245,21 +245,21 @@ TEST_F(Pointer, KnobDragFromAHostValueBeyondTheRangeClampsAtTheFirstMotion)
   const float ten = 10.0f;
   ui_port_event(&ui, PORT_THRESHOLD, sizeof ten, 0, &ten);
   EXPECT_TRUE(writes().empty());
-  handle_press(ui, 802, 62);
+  handle_press(ui, port_sink(ui), 802, 62);
   EXPECT_EQ(ui.drag_start_value, 10.0f);
   EXPECT_EQ(ui.threshold_db, 10.0f); // the press itself moves nothing
-  handle_motion(ui, 62);
+  handle_motion(ui, port_sink(ui), 62);
   EXPECT_EQ(ui.threshold_db, 0.0f);
   expect_writes({ { PORT_THRESHOLD, 0.0f } });
 }
 
 TEST_F(Pointer, HostValueArrivingMidDragIsOverwrittenFromThePress)
 {
-  handle_press(ui, 802, 62);
-  handle_motion(ui, 52);
+  handle_press(ui, port_sink(ui), 802, 62);
+  handle_motion(ui, port_sink(ui), 52);
   const float other = -60.0f;
   ui_port_event(&ui, PORT_THRESHOLD, sizeof other, 0, &other);
-  handle_motion(ui, 52);
+  handle_motion(ui, port_sink(ui), 52);
   EXPECT_FLOAT_EQ(ui.threshold_db, -19.2f);
   expect_writes({ { PORT_THRESHOLD, -19.2f }, { PORT_THRESHOLD, -19.2f } });
 }
@@ -340,11 +340,11 @@ void run_steps(UiInstance& ui, const std::vector<Step>& steps)
 {
   for (const Step& s : steps) {
     if (s.op == Op::press) {
-      handle_press(ui, s.x, s.y);
+      handle_press(ui, port_sink(ui), s.x, s.y);
     } else if (s.op == Op::motion) {
-      handle_motion(ui, s.y);
+      handle_motion(ui, port_sink(ui), s.y);
     } else {
-      handle_release(ui);
+      handle_release(ui, port_sink(ui));
     }
   }
 }

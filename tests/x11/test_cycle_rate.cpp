@@ -3,9 +3,9 @@
 // 60, 120 or 240 Hz, the full pump cycles (one history sample and one frame each) come about 60
 // a second in all, and an idle call between two of them still hands a press to the host.
 #include "fake_host.hpp"
-#include "host/cycle_pacing.hpp"
 #include "host/instance.hpp"
 #include "meter_feed.hpp"
+#include "pacing/cycle_pacing.hpp"
 #include "private_shm.hpp"
 #include "ui_display_test.hpp"
 #include "x_events.hpp"

@@ -9,12 +9,12 @@
 #include "host/instance.hpp"
 #include "meter_feed.hpp"
 #include "meters/gain_reduction.hpp"
-#include "meters/history.hpp"
 #include "meters/meter_step.hpp"
 #include "pixels.hpp"
 #include "port_map.hpp"
 #include "private_shm.hpp"
 #include "render/canvas.hpp"
+#include "state/history.hpp"
 #include "xvfb.hpp"
 
 #include <chrono>

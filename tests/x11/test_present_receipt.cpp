@@ -3,9 +3,9 @@
 // has read the server's receipt, drawing into the shared image starts without a request to the
 // server (which, unanswered, is a round trip and a sleep of the drawing thread every frame).
 #include "fake_host.hpp"
-#include "host/frame_gate.hpp"
+#include "host/event_drain.hpp"
 #include "host/instance.hpp"
-#include "input/event_drain.hpp"
+#include "pacing/frame_gate.hpp"
 #include "private_shm.hpp"
 #include "ui_display_test.hpp"
 #include "xvfb.hpp"

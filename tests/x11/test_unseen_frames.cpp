@@ -4,10 +4,10 @@
 // cycle after the window is shown again draws at once. A frame that would equal the last one is
 // not drawn again, and after every kind of change the window shows what a fresh frame shows.
 #include "fake_host.hpp"
-#include "host/cycle_pacing.hpp"
 #include "host/instance.hpp"
 #include "meter_feed.hpp"
 #include "meters/meter_step.hpp"
+#include "pacing/cycle_pacing.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
 #include "render/canvas.hpp"

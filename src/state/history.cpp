@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
-#include "meters/history.hpp"
+#include "state/history.hpp"
 
-#include "host/ui_state.hpp"
+#include "state/ui_state.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -4,12 +4,11 @@
 // then; while the window is not viewable the pump cycle draws nothing.
 #pragma once
 
-#include <X11/Xlib.h>
+#include "window/window.hpp"
+
 #include <cstdint>
 
 namespace kelvorande {
-
-struct UiInstance;
 
 // How often the server is asked: a round trip five times a second at most.
 inline constexpr int64_t VISIBILITY_CHECK_NS = 200'000'000;
@@ -17,8 +16,9 @@ inline constexpr int64_t VISIBILITY_CHECK_NS = 200'000'000;
 // Whether the map state is due to be asked again; `last_check` 0 means never asked.
 bool visibility_check_due(int64_t now, int64_t last_check) noexcept;
 
-// Inside a pump cycle, `lock` held. Asks the server when a check is due and updates `hidden`; a
-// window that has just become viewable again gets its next frame drawn whatever it shows.
-void update_visibility(UiInstance& ui, int64_t now) noexcept;
+// Inside a pump cycle, `lock` held. Asks the server when a check is due and updates `hidden`.
+// True when the window has just become viewable again: the server threw its picture away while
+// it was unmapped, so the next frame must be drawn whatever it shows.
+bool update_visibility(UiWindow& w, int64_t now) noexcept;
 
 } // namespace kelvorande

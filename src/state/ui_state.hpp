@@ -4,8 +4,8 @@
 // this alone, without X or cairo.
 #pragma once
 
-#include "meters/history.hpp"
-#include "meters/instance_feed.hpp"
+#include "state/history.hpp"
+#include "state/instance_feed.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: ISC
-// Event drain: handles every queued X event of the instance's connection, never waiting.
+// Event drain: answers every queued event of the instance's window, never waiting; it goes on
+// after a close request until the queue is empty.
 #pragma once
 
 #include "host/instance.hpp"

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "host/visibility.hpp"
-
-#include "host/instance.hpp"
+#include "window/visibility.hpp"
 
 namespace kelvorande {
 
@@ -10,21 +8,20 @@ bool visibility_check_due(int64_t now, int64_t last_check) noexcept
   return last_check == 0 || now - last_check >= VISIBILITY_CHECK_NS || now < last_check;
 }
 
-void update_visibility(UiInstance& ui, int64_t now) noexcept
+bool update_visibility(UiWindow& w, int64_t now) noexcept
 {
-  if (!visibility_check_due(now, ui.visibility_checked_ns)) {
-    return;
+  if (!visibility_check_due(now, w.visibility_checked_ns)) {
+    return false;
   }
-  ui.visibility_checked_ns = now;
+  w.visibility_checked_ns = now;
   // IsViewable: the window and every ancestor mapped. A window that is gone (its parent
   // destroyed) fails the request, whose error our handler swallows: nothing to draw then either.
   XWindowAttributes attrs{};
   const bool        viewable =
-    XGetWindowAttributes(ui.display, ui.window, &attrs) != 0 && attrs.map_state == IsViewable;
-  if (viewable && ui.hidden) {
-    ui.frame_stale = 1; // the server threw the picture away while the window was unmapped
-  }
-  ui.hidden = viewable ? 0 : 1;
+    XGetWindowAttributes(w.display, w.window, &attrs) != 0 && attrs.map_state == IsViewable;
+  const bool again = viewable && w.hidden;
+  w.hidden         = viewable ? 0 : 1;
+  return again;
 }
 
 } // namespace kelvorande

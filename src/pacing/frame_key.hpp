@@ -4,8 +4,8 @@
 // history is still (history_still): otherwise every new sample moves the traces.
 #pragma once
 
-#include "host/ui_state.hpp"
-#include "meters/history.hpp"
+#include "state/history.hpp"
+#include "state/ui_state.hpp"
 
 #include <cstdint>
 

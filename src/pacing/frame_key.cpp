@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "host/frame_key.hpp"
+#include "pacing/frame_key.hpp"
 
 #include <cstring>
 

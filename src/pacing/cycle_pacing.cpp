@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "host/cycle_pacing.hpp"
+#include "pacing/cycle_pacing.hpp"
 
 #include <algorithm>
 #include <ctime>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "host/x_errors.hpp"
+#include "window/x_errors.hpp"
 
 #include <pthread.h>
 
