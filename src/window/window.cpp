@@ -11,6 +11,9 @@
 #include <xcb/xcb.h>
 
 namespace kelvorande {
+
+WindowSurfaceFn window_surface_fn = cairo_xlib_surface_create;
+
 namespace {
 
 // A checked request on the XCB side of the connection: a bad id comes back to us as an error
@@ -87,8 +90,7 @@ bool create_window(UiWindow& w, FrameTarget& target, int width, int height) noex
   hints.height = hints.min_height = hints.max_height = height;
   XSetNormalHints(w.display, w.window, &hints);
 
-  return open_frame_target(target,
-                           cairo_xlib_surface_create(w.display, w.window, visual, width, height),
+  return open_frame_target(target, window_surface_fn(w.display, w.window, visual, width, height),
                            width, height, w.scale);
 }
 

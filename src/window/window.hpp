@@ -6,6 +6,7 @@
 #include "render/frame_target.hpp"
 
 #include <X11/Xlib.h>
+#include <cairo.h>
 #include <cstdint>
 
 namespace kelvorande {
@@ -23,6 +24,11 @@ struct UiWindow {
   int32_t  hidden;   // the window cannot be seen: nothing is drawn
   int64_t  visibility_checked_ns;
 };
+
+// Seam: how the window's cairo surface is made (tests make it fail). Same contract as
+// cairo_xlib_surface_create.
+using WindowSurfaceFn = cairo_surface_t* (*)(Display*, Drawable, Visual*, int, int);
+extern WindowSurfaceFn window_surface_fn;
 
 // Opens the display and checks the parent. False when no display opens, the error registry is
 // full or the parent window does not exist; what was taken is left for release_window.

@@ -7,11 +7,13 @@
 #include "host/lifecycle.hpp"
 #include "render/canvas.hpp"
 #include "ui_display_test.hpp"
+#include "window/window.hpp"
 #include "x_events.hpp"
 #include "xvfb.hpp"
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <cairo-xlib.h>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -330,4 +332,49 @@ TEST_F(Lifecycle, WithoutItsThreadTheUiStillWorksThroughIdle)
   EXPECT_EQ(ui_idle(handle), 1);
   EXPECT_EQ(ui_idle(handle), 1);
   ui_cleanup(handle);
+}
+
+namespace {
+// A window surface in error, as cairo hands one back when it cannot make it.
+cairo_surface_t* surface_in_error(Display*, Drawable, Visual*, int, int)
+{
+  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, -1, -1);
+}
+// A window surface that is fine itself, but from which no context or image can be made.
+cairo_surface_t* finished_surface(Display*, Drawable, Visual*, int width, int height)
+{
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_finish(s);
+  return s;
+}
+} // namespace
+
+// Drives the library's own code directly (linked in), to make the window's cairo objects fail:
+// the instantiation gives null and leaves nothing behind, as a display that cannot open does.
+TEST_F(Lifecycle, FailedCairoObjectsGiveNullAndLeaveNothingOpen)
+{
+  auto root_children = [&] {
+    Window       root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    XSync(dpy, False);
+    XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n);
+    if (children != nullptr) {
+      XFree(children);
+    }
+    return n;
+  };
+  for (const WindowSurfaceFn make : { surface_in_error, finished_surface }) {
+    const int          fds_before     = count_entries("/proc/self/fd");
+    const unsigned int windows_before = root_children();
+    window_surface_fn                 = make;
+    LV2UI_Widget widget               = reinterpret_cast<LV2UI_Widget>(0x1234);
+    LV2UI_Handle handle = ui_instantiate(nullptr, "", "", nullptr, nullptr, &widget, nullptr);
+    window_surface_fn   = cairo_xlib_surface_create;
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(widget, reinterpret_cast<LV2UI_Widget>(0x1234));
+    EXPECT_EQ(g_ui.load(), nullptr);
+    EXPECT_EQ(count_entries("/proc/self/fd"), fds_before) << "the connection is closed";
+    EXPECT_EQ(root_children(), windows_before) << "the window is gone";
+    ui_cleanup(handle);
+  }
 }
