@@ -2,7 +2,7 @@
 // The control parameters, one row per control port: their ranges and defaults. The UI's defaults,
 // knobs and drags and the effect's settings all read them here; the Turtle description gives the
 // same numbers, and a test holds the two together. The knobs' order and travel are the UI's
-// (render/canvas.hpp).
+// (render/canvas.hpp, render/knob.hpp).
 #pragma once
 
 #include "port_map.hpp"

@@ -3,6 +3,7 @@
 
 #include "input/hit_test.hpp"
 #include "render/canvas.hpp"
+#include "render/knob.hpp"
 #include "state/port_fields.hpp"
 
 #include <cmath>

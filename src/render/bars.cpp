@@ -12,8 +12,6 @@ namespace {
 // Fills this short or shorter are not drawn: a sliver under the outline would only smudge it.
 constexpr float MIN_FILL = 0.002f;
 
-constexpr float GR_FULL_DB = 48.0f;
-
 float limit_fill(float fraction) noexcept
 {
   // `!(>= 0)` also turns away NaN, which must never reach the fill.
@@ -58,7 +56,7 @@ float bar_fill_fraction(float value) noexcept
 
 float gr_fill_fraction(float gain) noexcept
 {
-  return limit_fill(gain_reduction_db(gain) / GR_FULL_DB);
+  return limit_fill(gain_reduction_db(gain) / static_cast<float>(GR_MAX));
 }
 
 void draw_bar(FramePainter& p, const char* caption, const Face& track, float value,

@@ -26,7 +26,8 @@ inline constexpr double PLOT_RIGHT  = PLOT_X + PLOT_W; // 760
 inline constexpr double PLOT_BOTTOM = PLOT_Y + PLOT_H; // 352
 
 inline constexpr double DB_MIN = -72.0; // bottom of the level axis
-inline constexpr double GR_MAX = 48.0;  // top of the gain-reduction axis
+// Top of the gain-reduction axis and the GR bar's full track: the deepest the Amount goes.
+inline constexpr double GR_MAX = parameter(PORT_AMOUNT).max;
 // The gain-reduction scale uses the bottom 40 % of the plot height (134.4 units).
 inline constexpr double GR_SHARE = 0.4;
 inline constexpr double GR_SPAN  = PLOT_H * GR_SHARE;
@@ -53,24 +54,9 @@ inline constexpr int      KNOB_COUNT             = 4;
 inline constexpr uint32_t KNOB_PORTS[KNOB_COUNT] = { PORT_THRESHOLD, PORT_AMOUNT, PORT_ATTACK,
                                                      PORT_RELEASE };
 
-// A knob's full travel is its parameter's full range, on screen and under a drag: the drag covers
-// it in this many logical units of vertical travel.
-inline constexpr float KNOB_DRAG_TRAVEL = 150.0f;
-
 constexpr const Parameter& knob_parameter(int knob) noexcept
 {
   return parameter(KNOB_PORTS[knob]);
-}
-
-constexpr float knob_span(int knob) noexcept
-{
-  return knob_parameter(knob).max - knob_parameter(knob).min;
-}
-
-// Change of knob i's value per logical unit of vertical travel.
-constexpr float knob_drag_step(int knob) noexcept
-{
-  return knob_span(knob) / KNOB_DRAG_TRAVEL;
 }
 
 // Knobs: knob i sits at (KNOB_CX[i & 1], KNOB_CY[i >> 1]).
@@ -80,6 +66,8 @@ inline constexpr double      KNOB_RADIUS = 19.0;
 inline constexpr double      KNOB_HIT_R2 = 529.0; // a press within 23 units grabs the knob
 inline constexpr const char* knob_names[KNOB_COUNT] = { "Threshold", "Amount", "Attack",
                                                         "Release" };
+// The knobs' captions and the KeyPass button's, in "Sans" of this size.
+inline constexpr double CAPTION_SIZE = 9.0;
 
 // Level in dB to y on the level axis: 0 dB at the top edge, -72 dB at the bottom.
 // NaN has no place on the axis; it lands on the bottom edge like silence.

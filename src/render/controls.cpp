@@ -4,26 +4,11 @@
 #include "render/bars.hpp"
 #include "render/canvas.hpp"
 #include "render/faces.hpp"
-#include "render/knob.hpp"
+#include "render/knob.hpp" // draw_knob
 
 namespace kelvorande {
 
 namespace {
-
-constexpr double CAPTION_SIZE = 9.0;
-constexpr double CAPTION_GAP  = 13.0; // caption baseline below the bottom of the knob's circle
-
-// Face, rim 1.2 wide, pointer 2 wide from the centre, and the caption centred below.
-void draw_knob(FramePainter& p, int i, float value) noexcept
-{
-  const double cx = KNOB_CX[i & 1];
-  const double cy = KNOB_CY[i >> 1];
-  p.circle(cx, cy, KNOB_RADIUS, COL_WELL);
-  p.ring(cx, cy, KNOB_RADIUS, 1.2, COL_RIM);
-  Point pointer[2] = { { cx, cy }, knob_pointer_end(i, knob_position(i, value)) };
-  p.polyline(pointer, 2, 2.0, COL_HIGHLIGHT);
-  p.text_centred(knob_names[i], cx, cy + KNOB_RADIUS + CAPTION_GAP, CAPTION_SIZE, COL_TEXT);
-}
 
 void draw_keypass_button(FramePainter& p, float keypass) noexcept
 {

@@ -97,7 +97,7 @@ void draw_graph_lines(FramePainter& p, const UiState& ui) noexcept
   p.text("Amt", 50, ay - 4, 9, COL_AMOUNT); // just above the line's left end
 
   char label[8];
-  for (int o = 0; o <= 48; o += 12) {
+  for (int o = 0; o <= static_cast<int>(GR_MAX); o += 12) {
     std::snprintf(label, sizeof label, "%d", -o); // o dB of reduction reads -o
     p.text(label, 736, gr_to_y(o) + 3, 8, COL_GR_SCALE);
   }
