@@ -17,8 +17,7 @@ void fill_span(uint32_t* p, int n, uint32_t value) noexcept
   // Long runs go around the cache, whole lines at a time. The X server has just read this image
   // for the last frame, and an ordinary store to a line another core has read waits for that
   // core to let go of it first (docs/performance.md has what that cost). Partial lines at either
-  // end are stored as usual (the shared image's rows start on a line, see create_images).
-  // finish_streamed_stores fences these stores.
+  // end are stored as usual; finish_streamed_stores fences the streamed ones.
   if (n >= 64) {
     for (; (reinterpret_cast<uintptr_t>(p) & 63) != 0; ++p, --n) {
       *p = value;
