@@ -103,17 +103,18 @@ inline __m128 baseline_cut(const float* cell, int top, int bottom, float base_cu
   return _mm_mul_ps(cut, _mm_set1_ps(base_cut));
 }
 
-// The area's body below the cells, from the row after `bottom` (at `px`) to the baseline's last
-// row, at the columns' final shares `sum`; a row of it that repeats the one above costs a compare.
+// The area's body below the cells, from the row after `bottom` (at `px`) to `last_row`, at the
+// columns' final shares `sum`, and at `cut` less on the baseline's row; a row of it that repeats
+// the one above costs a compare.
 inline void composite_body(const PixelTarget& t, const FourPaint& fp, uint32_t* px, int bottom,
-                           const Baseline& base, __m128 sum, __m128 cut)
+                           int base_row, int last_row, __m128 sum, __m128 cut)
 {
   const __m128i m    = mask_of4(sum);
   __m128i       seen = _mm_setzero_si128(), made = seen; // the last row blended: before, after
   bool          have = false;
-  for (int r = bottom + 1; r <= base.last_row; ++r, px += t.stride) {
+  for (int r = bottom + 1; r <= last_row; ++r, px += t.stride) {
     fetch_ahead(t, px, r);
-    if (r == base.row) {
+    if (r == base_row) {
       blend_masked(px, mask_of4(_mm_sub_ps(sum, cut)), fp);
       continue;
     }
@@ -137,7 +138,9 @@ template<bool HasBase>
 void composite_group(const PixelTarget& t, const Paint& paint, const BlockCells& cells, int c,
                      int k, const Baseline& base) noexcept
 {
-  int top, bottom;
+  // Kept apart from `base`, which the pixel stores could otherwise be taken to change.
+  const int base_row = base.row, last_row = base.last_row;
+  int       top, bottom;
   cells.rows_of(k, CELL_LANES, top, bottom);
   if (bottom < 0) {
     return;
@@ -149,7 +152,7 @@ void composite_group(const PixelTarget& t, const Paint& paint, const BlockCells&
     cut = baseline_cut(cell, top, bottom, base.cut);
   }
 
-  const int last = std::min(bottom, base.last_row);
+  const int last = std::min(bottom, last_row);
   uint32_t* px   = t.data + static_cast<ptrdiff_t>(top) * t.stride + c;
   __m128    sum  = _mm_setzero_ps();
   for (int r = top; r <= bottom; ++r, cell += CELL_LANES, px += t.stride) {
@@ -157,13 +160,14 @@ void composite_group(const PixelTarget& t, const Paint& paint, const BlockCells&
     sum = _mm_add_ps(sum, _mm_loadu_ps(cell));
     _mm_storeu_ps(cell, _mm_setzero_ps());
     if (r <= last) {
-      blend_masked(px, mask_of4(HasBase && r == base.row ? _mm_sub_ps(sum, cut) : sum), fp);
+      blend_masked(px, mask_of4(HasBase && r == base_row ? _mm_sub_ps(sum, cut) : sum), fp);
     }
   }
   if constexpr (HasBase) {
-    composite_body(t, fp, px, bottom, base, sum, cut);
+    composite_body(t, fp, px, bottom, base_row, last_row, sum, cut);
   }
 }
+
 } // namespace
 
 void composite_four(const PixelTarget& t, const Paint& paint, const BlockCells& cells, int c, int k,
