@@ -2,13 +2,10 @@
 #include "effect_host.hpp"
 
 #include "parameters.hpp"
-
-#include "module_loader.hpp"
 #include "programme.hpp"
 
 #include <chrono>
 #include <cmath>
-#include <dlfcn.h>
 #include <vector>
 
 namespace kelvorande {
@@ -22,13 +19,13 @@ constexpr uint32_t BLOCK       = 256;
 bool EffectHost::open(const std::string& module_path, const std::string& bundle_dir,
                       std::string* why)
 {
-  descriptor_ = load_descriptor<LV2_Descriptor>(module_path, "lv2_descriptor", &library_, why);
-  if (descriptor_ == nullptr) {
+  const LV2_Descriptor* descriptor = module_.load(module_path, "lv2_descriptor", why);
+  if (descriptor == nullptr) {
     return false;
   }
   const LV2_Feature* features[] = { nullptr };
-  handle_ = descriptor_->instantiate(descriptor_, SAMPLE_RATE, bundle_dir.c_str(), features);
-  if (handle_ == nullptr) {
+  module_.hold(descriptor->instantiate(descriptor, SAMPLE_RATE, bundle_dir.c_str(), features));
+  if (module_.instance() == nullptr) {
     *why = "the effect could not be instantiated";
     return false;
   }
@@ -40,7 +37,7 @@ bool EffectHost::open(const std::string& module_path, const std::string& bundle_
 
 void EffectHost::start()
 {
-  if (handle_ != nullptr && !running_.exchange(true)) {
+  if (module_.instance() != nullptr && !running_.exchange(true)) {
     thread_ = std::thread([this] { run_loop(); });
   }
 }
@@ -50,22 +47,15 @@ void EffectHost::close()
   if (running_.exchange(false)) {
     thread_.join();
   }
-  if (handle_ != nullptr) {
-    descriptor_->cleanup(handle_);
-    handle_ = nullptr;
-  }
-  if (library_ != nullptr) {
-    dlclose(library_);
-    library_ = nullptr;
-  }
+  module_.close();
 }
 
 EffectAccess EffectHost::access() const
 {
-  if (handle_ == nullptr) {
+  if (module_.instance() == nullptr) {
     return {};
   }
-  return { handle_, descriptor_->extension_data };
+  return { module_.instance(), module_.descriptor()->extension_data };
 }
 
 void EffectHost::set_control(uint32_t port, float value)
@@ -82,18 +72,20 @@ float EffectHost::output(uint32_t port) const
 
 void EffectHost::run_loop()
 {
-  std::vector<float> audio(PORT_THRESHOLD * BLOCK); // the six audio ports come first
-  float              control[PORTS] = {};
+  const LV2_Descriptor* const descriptor = module_.descriptor();
+  const LV2_Handle            handle     = module_.instance();
+  std::vector<float>          audio(PORT_THRESHOLD * BLOCK); // the six audio ports come first
+  float                       control[PORTS] = {};
   for (uint32_t p = 0; p < PORT_THRESHOLD; ++p) {
-    descriptor_->connect_port(handle_, p, &audio[p * BLOCK]);
+    descriptor->connect_port(handle, p, &audio[p * BLOCK]);
   }
   for (uint32_t p = PORT_THRESHOLD; p < PORTS; ++p) {
     if (p != PORT_ENABLED) {
-      descriptor_->connect_port(handle_, p, &control[p]);
+      descriptor->connect_port(handle, p, &control[p]);
     }
   }
-  if (descriptor_->activate != nullptr) {
-    descriptor_->activate(handle_);
+  if (descriptor->activate != nullptr) {
+    descriptor->activate(handle);
   }
   Programme programme(SAMPLE_RATE);
   using clock       = std::chrono::steady_clock;
@@ -105,7 +97,7 @@ void EffectHost::run_loop()
       control[p] = controls_[p].load(std::memory_order_relaxed);
     }
     programme.render(&audio[0], &audio[BLOCK], &audio[2 * BLOCK], &audio[3 * BLOCK], BLOCK);
-    descriptor_->run(handle_, BLOCK);
+    descriptor->run(handle, BLOCK);
     for (uint32_t p = PORT_KEY_LEVEL; p < PORTS; ++p) {
       controls_[p].store(control[p], std::memory_order_relaxed);
     }
@@ -118,8 +110,8 @@ void EffectHost::run_loop()
     next += period;
     std::this_thread::sleep_until(next);
   }
-  if (descriptor_->deactivate != nullptr) {
-    descriptor_->deactivate(handle_);
+  if (descriptor->deactivate != nullptr) {
+    descriptor->deactivate(handle);
   }
 }
 

@@ -3,6 +3,7 @@
 // runs it at real-time pace on a synthetic programme in a thread of its own.
 #pragma once
 
+#include "module_loader.hpp"
 #include "port_map.hpp"
 
 #include <atomic>
@@ -39,13 +40,11 @@ public:
 private:
   void run_loop();
 
-  void*                 library_    = nullptr;
-  const LV2_Descriptor* descriptor_ = nullptr;
-  LV2_Handle            handle_     = nullptr;
-  std::thread           thread_;
-  std::atomic<bool>     running_{ false };
-  std::atomic<float>    controls_[PORTS]{};
-  std::atomic<float>    max_reduction_db_{ 0 };
+  LoadedModule<LV2_Descriptor> module_;
+  std::thread                  thread_;
+  std::atomic<bool>            running_{ false };
+  std::atomic<float>           controls_[PORTS]{};
+  std::atomic<float>           max_reduction_db_{ 0 };
 };
 
 } // namespace kelvorande

@@ -90,6 +90,70 @@ void print_write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint
   }
 }
 
+// Where no X display is set, a screenshot or a timed run gets a private Xvfb with room for the
+// window at any scale the UI accepts; at its default the UI shrinks to fit a share of the
+// screen, so the screen leaves it that margin. 0 when there is a display to run on, else the
+// programme's exit status.
+int ensure_display(const Options& options, XvfbServer& xvfb)
+{
+  const char* display = std::getenv("DISPLAY");
+  if (display != nullptr && *display != '\0') {
+    return 0;
+  }
+  if (options.screenshot.empty() && options.seconds < 0) {
+    std::fputs("kelvorande-preview: no X display. Run it on a desktop (DISPLAY set), or render "
+               "headless with --screenshot FILE.png.\n",
+               stderr);
+    return 2;
+  }
+  const double s = options.scale.empty()
+                     ? DEFAULT_SCALE
+                     : std::fmax(DEFAULT_SCALE, std::strtod(options.scale.c_str(), nullptr));
+  const int    w =
+    static_cast<int>(std::fmin(std::ceil(CANVAS_W * s * 100 / SCREEN_WIDTH_PERCENT) + 64, 16384));
+  const int h =
+    static_cast<int>(std::fmin(std::ceil(CANVAS_H * s * 100 / SCREEN_HEIGHT_PERCENT) + 64, 16384));
+  std::string why;
+  if (!xvfb.start(w, h, &why)) {
+    std::fprintf(stderr, "kelvorande-preview: %s\n", why.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+struct RunResult {
+  long idles       = 0;
+  bool window_open = true; // false: the window was closed
+};
+
+// Idles the UI about 30 times a second until its window closes or the time is up, handing it
+// the effect's meter outputs between idle calls as a host does.
+RunResult run(const Options& options, UiHost& ui, EffectHost& effect, bool with_effect)
+{
+  using clock       = std::chrono::steady_clock;
+  const auto start  = clock::now();
+  const auto period = std::chrono::microseconds(33333);
+  RunResult  result;
+  auto       next = start;
+  effect.start();
+  while (result.window_open) {
+    if (with_effect) {
+      for (uint32_t port : { PORT_KEY_LEVEL, PORT_OUT_LEVEL, PORT_GAIN, PORT_SOURCE_LEVEL }) {
+        ui.port_event(port, effect.output(port));
+      }
+    }
+    result.window_open = ui.idle();
+    ++result.idles;
+    const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
+    if (options.seconds >= 0 && elapsed >= options.seconds) {
+      break;
+    }
+    next += period;
+    std::this_thread::sleep_until(next);
+  }
+  return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -102,30 +166,9 @@ int main(int argc, char** argv)
   if (!options.scale.empty()) {
     setenv("KELVORANDE_UI_SCALE", options.scale.c_str(), 1);
   }
-
-  XvfbServer  xvfb;
-  std::string why;
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') {
-    if (options.screenshot.empty() && options.seconds < 0) {
-      std::fputs("kelvorande-preview: no X display. Run it on a desktop (DISPLAY set), or render "
-                 "headless with --screenshot FILE.png.\n",
-                 stderr);
-      return 2;
-    }
-    // Room for the window at any scale the UI accepts; at its default the UI shrinks to fit a
-    // share of the screen, so the screen leaves it that margin.
-    const double s = options.scale.empty()
-                       ? DEFAULT_SCALE
-                       : std::fmax(DEFAULT_SCALE, std::strtod(options.scale.c_str(), nullptr));
-    const int    w =
-      static_cast<int>(std::fmin(std::ceil(CANVAS_W * s * 100 / SCREEN_WIDTH_PERCENT) + 64, 16384));
-    const int h = static_cast<int>(
-      std::fmin(std::ceil(CANVAS_H * s * 100 / SCREEN_HEIGHT_PERCENT) + 64, 16384));
-    if (!xvfb.start(w, h, &why)) {
-      std::fprintf(stderr, "kelvorande-preview: %s\n", why.c_str());
-      return 1;
-    }
+  XvfbServer xvfb;
+  if (const int status = ensure_display(options, xvfb); status != 0) {
+    return status;
   }
   if (!options.screenshot.empty() && options.seconds < 0) {
     options.seconds = 8.0; // the ten-second history fills in about seven
@@ -134,8 +177,9 @@ int main(int argc, char** argv)
     options.ui_module = options.bundle + "/kelvorande_ui.so";
   }
 
-  EffectHost effect;
-  const bool with_effect =
+  std::string why;
+  EffectHost  effect;
+  const bool  with_effect =
     effect.open(options.bundle + "/kelvorande_ducker.so", options.bundle + "/", &why);
   if (!with_effect) {
     std::fprintf(stderr, "kelvorande-preview: running the UI without the effect: %s\n",
@@ -151,31 +195,9 @@ int main(int argc, char** argv)
   }
   set_window_title(ui.window(), "Kelvorande ducker");
 
-  using clock       = std::chrono::steady_clock;
-  const auto start  = clock::now();
-  const auto period = std::chrono::microseconds(33333); // about 30 idle calls a second
-  long       idles  = 0;
-  bool       open   = true;
-  auto       next   = start;
-  effect.start();
-  while (open) {
-    // What a host does between idle calls: the effect's meter outputs become port events.
-    if (with_effect) {
-      for (uint32_t port : { PORT_KEY_LEVEL, PORT_OUT_LEVEL, PORT_GAIN, PORT_SOURCE_LEVEL }) {
-        ui.port_event(port, effect.output(port));
-      }
-    }
-    open = ui.idle();
-    ++idles;
-    const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
-    if (options.seconds >= 0 && elapsed >= options.seconds) {
-      break;
-    }
-    next += period;
-    std::this_thread::sleep_until(next);
-  }
-
-  int status = 0;
+  const auto      start  = std::chrono::steady_clock::now();
+  const RunResult result = run(options, ui, effect, with_effect);
+  int             status = 0;
   if (!options.screenshot.empty()) {
     if (save_window_png(ui.window(), options.screenshot, &why)) {
       std::printf("saved %s\n", options.screenshot.c_str());
@@ -186,10 +208,11 @@ int main(int argc, char** argv)
   }
   ui.close();
   effect.close();
-  const double seconds = std::chrono::duration<double>(clock::now() - start).count();
+  const double seconds =
+    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
     "preview: %.1f s, %ld idle calls, %ld port writes, deepest gain reduction %.1f dB, %s\n",
-    seconds, idles, log.writes, static_cast<double>(effect.max_reduction_db()),
-    open ? "time up" : "window closed");
+    seconds, result.idles, log.writes, static_cast<double>(effect.max_reduction_db()),
+    result.window_open ? "time up" : "window closed");
   return status;
 }

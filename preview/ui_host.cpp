@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: ISC
 #include "ui_host.hpp"
 
-#include "module_loader.hpp"
-
 #include <cstdint>
-#include <dlfcn.h>
 #include <lv2/instance-access/instance-access.h>
 
 namespace kelvorande {
@@ -17,12 +14,12 @@ UiHost::~UiHost()
 bool UiHost::open(const std::string& module_path, LV2UI_Write_Function write,
                   LV2UI_Controller controller, const EffectAccess& effect, std::string* why)
 {
-  descriptor_ = load_descriptor<LV2UI_Descriptor>(module_path, "lv2ui_descriptor", &library_, why);
-  if (descriptor_ == nullptr) {
+  const LV2UI_Descriptor* descriptor = module_.load(module_path, "lv2ui_descriptor", why);
+  if (descriptor == nullptr) {
     return false;
   }
   idle_iface_ =
-    static_cast<const LV2UI_Idle_Interface*>(descriptor_->extension_data(LV2_UI__idleInterface));
+    static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
   LV2UI_Widget widget = nullptr;
   // In process, as the preview is, the UI may read its own effect instance's meters.
   data_access_.data_access           = effect.extension_data;
@@ -32,9 +29,9 @@ bool UiHost::open(const std::string& module_path, LV2UI_Write_Function write,
   const LV2_Feature* without[]       = { nullptr };
   const bool         reachable = effect.instance != nullptr && effect.extension_data != nullptr;
   const LV2_Feature* const* features = reachable ? with_effect : without;
-  handle_ =
-    descriptor_->instantiate(descriptor_, DUCKER_URI, "", write, controller, &widget, features);
-  if (handle_ == nullptr) {
+  module_.hold(
+    descriptor->instantiate(descriptor, DUCKER_URI, "", write, controller, &widget, features));
+  if (module_.instance() == nullptr) {
     *why = "the UI could not be created (no X display?)";
     return false;
   }
@@ -44,25 +41,20 @@ bool UiHost::open(const std::string& module_path, LV2UI_Write_Function write,
 
 void UiHost::close()
 {
-  if (handle_ != nullptr) {
-    descriptor_->cleanup(handle_);
-    handle_ = nullptr;
-  }
-  if (library_ != nullptr) {
-    dlclose(library_);
-    library_ = nullptr;
-  }
+  module_.close();
+  idle_iface_ = nullptr;
 }
 
 bool UiHost::idle()
 {
-  return handle_ != nullptr && idle_iface_ != nullptr && idle_iface_->idle(handle_) == 0;
+  return module_.instance() != nullptr && idle_iface_ != nullptr &&
+         idle_iface_->idle(module_.instance()) == 0;
 }
 
 void UiHost::port_event(uint32_t port, float value)
 {
-  if (handle_ != nullptr) {
-    descriptor_->port_event(handle_, port, sizeof value, 0, &value);
+  if (module_.instance() != nullptr) {
+    module_.descriptor()->port_event(module_.instance(), port, sizeof value, 0, &value);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "effect_host.hpp"
+#include "module_loader.hpp"
 
 #include <X11/Xlib.h>
 #include <lv2/core/lv2.h>
@@ -28,12 +29,10 @@ public:
   Window window() const { return window_; }
 
 private:
-  void*                       library_    = nullptr;
-  const LV2UI_Descriptor*     descriptor_ = nullptr;
-  const LV2UI_Idle_Interface* idle_iface_ = nullptr;
-  LV2UI_Handle                handle_     = nullptr;
-  Window                      window_     = 0;
-  LV2_Extension_Data_Feature  data_access_{}; // alive as long as the UI
+  LoadedModule<LV2UI_Descriptor> module_;
+  const LV2UI_Idle_Interface*    idle_iface_ = nullptr;
+  Window                         window_     = 0;
+  LV2_Extension_Data_Feature     data_access_{}; // alive as long as the UI
 };
 
 } // namespace kelvorande

@@ -4,7 +4,7 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer and with ThreadSanitizer, and builds the whole
 # tree with clang to run the fuzz targets for a bounded number of inputs. Tests that need an X
 # server start their own Xvfb; tests that touch the machine-wide meter file run in a private
-# /dev/shm (as root).
+# /dev/shm (as root; elsewhere they are skipped).
 #
 # Usage: tools/test.sh [PHASE...] runs the named phases only, in the order given:
 #   format  the tracked C++ files as .clang-format has them, every source file's licence line

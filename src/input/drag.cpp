@@ -29,8 +29,6 @@ int32_t truncate_y(double y) noexcept
   return static_cast<int32_t>(y);
 }
 
-static_assert(GR_SPAN == 134.4);
-
 // A press that hits a knob or a line: the drag, and with it the host's gesture, starts over.
 void start_drag(UiState& ui, const PortSink& ports, int32_t mode) noexcept
 {
@@ -74,15 +72,12 @@ float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) n
 
 float threshold_line_value(double y) noexcept
 {
-  // The level axis: 0 dB at the plot's top, DB_MIN at its bottom.
-  return clamp(static_cast<float>((PLOT_Y - y) / PLOT_H * -DB_MIN), static_cast<float>(DB_MIN),
-               0.0f);
+  return clamp(y_to_db(y), static_cast<float>(DB_MIN), 0.0f);
 }
 
 float amount_line_value(double y) noexcept
 {
-  constexpr float top = static_cast<float>(GR_MAX);
-  return clamp(static_cast<float>((PLOT_BOTTOM - y) / GR_SPAN) * top, 0.0f, top);
+  return clamp(y_to_gr(y), 0.0f, static_cast<float>(GR_MAX));
 }
 
 void handle_press(UiState& ui, const PortSink& ports, double x, double y) noexcept

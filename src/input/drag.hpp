@@ -11,7 +11,7 @@ namespace kelvorande {
 
 // Pure value maths of the drags. Knob drags are relative to the press, in single precision, at
 // knob_drag_step per unit and within the knob's parameter range (render/knob.hpp);
-// line drags are absolute, the inverse of the line's mapping.
+// line drags are absolute: y_to_db and y_to_gr (render/canvas.hpp), clamped to the range.
 float knob_drag_value(int knob, float start_value, int32_t start_y, int32_t y) noexcept;
 float threshold_line_value(double y) noexcept;
 float amount_line_value(double y) noexcept;

@@ -11,6 +11,14 @@ namespace {
 
 constexpr double MITER_LIMIT = 10.0; // cairo's default
 constexpr int    WATCH_EDGES = 24;   // how far on a loop behind a sharp turn may close
+// Two edges whose cross product is smaller than this are parallel and never cross.
+constexpr double PARALLEL = 1e-12;
+// A crossing this close to either edge's end, as a share of the edge, is where two edges meet
+// end to end: no crossing.
+constexpr double AT_AN_END = 1e-9;
+// Where 1 plus the cosine of a turn is this small, the path doubles back on itself: the inner
+// offset lines run parallel and have no crossing to turn at.
+constexpr double DOUBLING_BACK = 1e-9;
 
 struct Dir {
   double x, y, len;
@@ -34,14 +42,13 @@ bool crossing(const Point& a, const Point& b, const Point& c, const Point& d, Po
 {
   const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
   const double den = rx * sy - ry * sx;
-  if (std::fabs(den) < 1e-12) {
+  if (std::fabs(den) < PARALLEL) {
     return false;
   }
-  const double     qx = c.x - a.x, qy = c.y - a.y;
-  const double     t = (qx * sy - qy * sx) / den;
-  const double     u = (qx * ry - qy * rx) / den;
-  constexpr double E = 1e-9;
-  if (t <= E || t >= 1.0 - E || u <= E || u >= 1.0 - E) {
+  const double qx = c.x - a.x, qy = c.y - a.y;
+  const double t = (qx * sy - qy * sx) / den;
+  const double u = (qx * ry - qy * rx) / den;
+  if (t <= AT_AN_END || t >= 1.0 - AT_AN_END || u <= AT_AN_END || u >= 1.0 - AT_AN_END) {
     return false;
   }
   *at = Point{ a.x + t * rx, a.y + t * ry };
@@ -148,67 +155,57 @@ private:
   int         watch_ = 0;
 };
 
-} // namespace
+// The stroke's steps, on points p[0..n) with n >= 2 and no two neighbours equal.
 
-void add_polyline_stroke(Rasterizer& r, const Point* in, int count, double hw,
-                         std::span<StrokeJoint> room) noexcept
+// Each segment's direction once: segment i runs from point i to point i + 1.
+void measure_segments(const Point* p, int n, StrokeJoint* joints)
 {
-  if (count < 0 || static_cast<size_t>(count) > room.size()) {
-    return;
-  }
-  StrokeJoint* const joints = room.data();
-  // A zero-length segment has no direction. Duplicates never occur in the history, whose x
-  // grows; any other polyline with one is drawn as two strokes, up to it and from it on.
-  for (int i = 1; i < count; ++i) {
-    if (in[i].x == in[i - 1].x && in[i].y == in[i - 1].y) {
-      add_polyline_stroke(r, in, i, hw, room);
-      add_polyline_stroke(r, in + i, count - i, hw, room);
-      return;
-    }
-  }
-  const Point* p = in;
-  const int    n = count;
-  if (n < 2 || !(hw > 0.0)) {
-    return;
-  }
-
-  // Each segment's direction once: segment i runs from point i to point i + 1.
   for (int i = 0; i + 1 < n; ++i) {
     const Dir d     = direction(p[i], p[i + 1]);
     joints[i].dir_x = d.x;
     joints[i].dir_y = d.y;
     joints[i].len   = d.len;
   }
-  auto seg = [&](int i) { return Dir{ joints[i].dir_x, joints[i].dir_y, joints[i].len }; };
+}
 
-  // Joints 1 .. n-2: which side is outer, the shared offset direction, the inner crossing.
+Dir segment(const StrokeJoint* joints, int i)
+{
+  return Dir{ joints[i].dir_x, joints[i].dir_y, joints[i].len };
+}
+
+// Joints 1 .. n-2: which side is outer, the shared offset direction, the inner crossing.
+void shape_joints(const Point* p, int n, double hw, StrokeJoint* joints)
+{
   for (int j = 1; j < n - 1; ++j) {
-    const Dir    a = seg(j - 1), b = seg(j);
+    const Dir    a = segment(joints, j - 1), b = segment(joints, j);
     const double dot   = a.x * b.x + a.y * b.y;
     const double cross = a.x * b.y - a.y * b.x;
-    const double denom = 1.0 + dot;
-    StrokeJoint& J     = joints[j];
-    J.outer            = cross > 0.0 ? 1 : -1;
-    J.miter            = 2.0 <= MITER_LIMIT * MITER_LIMIT * denom;
-    J.crossing         = denom > 1e-9;
-    if (J.crossing) {
+    const double denom = 1.0 + dot; // 1 + the cosine of the turn
+    StrokeJoint& joint = joints[j];
+    joint.outer        = cross > 0.0 ? 1 : -1;
+    joint.miter        = 2.0 <= MITER_LIMIT * MITER_LIMIT * denom;
+    joint.crossing     = denom > DOUBLING_BACK;
+    if (joint.crossing) {
       // Both upper normals summed and scaled: the miter tip on the outer side, the crossing of
       // the offset lines on the inner side.
-      J.mx           = (a.y + b.y) / denom;
-      J.my           = (-a.x - b.x) / denom;
-      const double s = -J.outer * hw;
-      const Point  x{ p[j].x + s * J.mx, p[j].y + s * J.my };
-      J.end_a   = (x.x - p[j - 1].x) * a.x + (x.y - p[j - 1].y) * a.y;
-      J.start_b = (x.x - p[j].x) * b.x + (x.y - p[j].y) * b.y;
+      joint.mx       = (a.y + b.y) / denom;
+      joint.my       = (-a.x - b.x) / denom;
+      const double s = -joint.outer * hw;
+      const Point  x{ p[j].x + s * joint.mx, p[j].y + s * joint.my };
+      joint.end_a   = (x.x - p[j - 1].x) * a.x + (x.y - p[j - 1].y) * a.y;
+      joint.start_b = (x.x - p[j].x) * b.x + (x.y - p[j].y) * b.y;
     } else {
-      J.miter = false;
+      joint.miter = false;
     }
   }
+}
 
-  // Where the inner crossings of a segment's two ends pass each other (short segments at sharp
-  // turns), the inner side's boundary is left for the walker to find.
+// Where the inner crossings of a segment's two ends pass each other (short segments at sharp
+// turns), the inner side's boundary is left for the walker to find.
+void drop_passed_crossings(int n, StrokeJoint* joints)
+{
   for (int i = 0; i < n - 1; ++i) {
-    const double len = seg(i).len;
+    const double len = joints[i].len;
     for (const int side : { 1, -1 }) {
       const bool start_x = i > 0 && joints[i].outer == -side && joints[i].crossing;
       const bool end_x   = i + 1 < n - 1 && joints[i + 1].outer == -side && joints[i + 1].crossing;
@@ -223,37 +220,73 @@ void add_polyline_stroke(Rasterizer& r, const Point* in, int count, double hw,
       }
     }
   }
+}
 
-  const Dir first = seg(0), last = seg(n - 2);
-  for (const int side : { 1, -1 }) {
-    const double k = side * hw;
-    SideWalker   w(r, side > 0, offset(p[0], first, k));
-    Dir          a = first;
-    for (int j = 1; j < n - 1; ++j) {
-      const Dir          b     = seg(j);
-      const StrokeJoint& J     = joints[j];
-      const bool         outer = J.outer == side;
-      if ((outer && J.miter) || (!outer && J.crossing)) {
-        w.to(Point{ p[j].x + k * J.mx, p[j].y + k * J.my });
-      } else {
-        // A bevel on the outer side; on the inner side, the offset lines meet further on than
-        // the segments reach, and the walker finds where.
-        w.to(offset(p[j], a, k));
-        if (!outer) {
-          w.watch(WATCH_EDGES);
-        }
-        w.to(offset(p[j], b, k));
+// One side's boundary: side +1 the upper one, walked forwards, -1 the lower one, backwards.
+void walk_side(Rasterizer& r, const Point* p, int n, int side, double hw, const StrokeJoint* joints)
+{
+  const double k = side * hw;
+  Dir          a = segment(joints, 0);
+  SideWalker   w(r, side > 0, offset(p[0], a, k));
+  for (int j = 1; j < n - 1; ++j) {
+    const Dir          b     = segment(joints, j);
+    const StrokeJoint& joint = joints[j];
+    const bool         outer = joint.outer == side;
+    if ((outer && joint.miter) || (!outer && joint.crossing)) {
+      w.to(Point{ p[j].x + k * joint.mx, p[j].y + k * joint.my });
+    } else {
+      // A bevel on the outer side; on the inner side, the offset lines meet further on than
+      // the segments reach, and the walker finds where.
+      w.to(offset(p[j], a, k));
+      if (!outer) {
+        w.watch(WATCH_EDGES);
       }
-      a = b;
+      w.to(offset(p[j], b, k));
     }
-    w.to(offset(p[n - 1], last, k));
-    w.finish();
+    a = b;
   }
-  // Butt caps: down the right end, up the left end.
+  w.to(offset(p[n - 1], a, k));
+  w.finish();
+}
+
+// Butt caps: down the right end, up the left end.
+void add_butt_caps(Rasterizer& r, const Point* p, int n, double hw, const StrokeJoint* joints)
+{
+  const Dir   first = segment(joints, 0), last = segment(joints, n - 2);
   const Point ru = offset(p[n - 1], last, hw), rl = offset(p[n - 1], last, -hw);
   const Point lu = offset(p[0], first, hw), ll = offset(p[0], first, -hw);
   r.add_edge(ru.x, ru.y, rl.x, rl.y);
   r.add_edge(ll.x, ll.y, lu.x, lu.y);
+}
+
+} // namespace
+
+void add_polyline_stroke(Rasterizer& r, const Point* in, int count, double hw,
+                         std::span<StrokeJoint> room) noexcept
+{
+  if (count < 0 || static_cast<size_t>(count) > room.size()) {
+    return;
+  }
+  // A zero-length segment has no direction. Duplicates never occur in the history, whose x
+  // grows; any other polyline with one is drawn as two strokes, up to it and from it on.
+  for (int i = 1; i < count; ++i) {
+    if (in[i].x == in[i - 1].x && in[i].y == in[i - 1].y) {
+      add_polyline_stroke(r, in, i, hw, room);
+      add_polyline_stroke(r, in + i, count - i, hw, room);
+      return;
+    }
+  }
+  if (count < 2 || !(hw > 0.0)) {
+    return;
+  }
+  StrokeJoint* const joints = room.data();
+  measure_segments(in, count, joints);
+  shape_joints(in, count, hw, joints);
+  drop_passed_crossings(count, joints);
+  for (const int side : { 1, -1 }) {
+    walk_side(r, in, count, side, hw, joints);
+  }
+  add_butt_caps(r, in, count, hw, joints);
 }
 
 void add_open_polyline(Rasterizer& r, const Point* points, int n) noexcept

@@ -31,6 +31,8 @@ inline constexpr double GR_MAX = parameter(PORT_AMOUNT).max;
 // The gain-reduction scale uses the bottom 40 % of the plot height (134.4 units).
 inline constexpr double GR_SHARE = 0.4;
 inline constexpr double GR_SPAN  = PLOT_H * GR_SHARE;
+// The amount line's drag divides by 134.4 itself; the product must round to exactly that.
+static_assert(GR_SPAN == 134.4);
 
 // Control panel and the KeyPass button.
 inline constexpr double PANEL_X  = 772.0;
@@ -69,6 +71,10 @@ inline constexpr const char* knob_names[KNOB_COUNT] = { "Threshold", "Amount", "
 // The knobs' captions and the KeyPass button's, in "Sans" of this size.
 inline constexpr double CAPTION_SIZE = 9.0;
 
+// Each axis both ways: a value to its y, and back for the line drags, from a logical y to the value
+// a line there shows, in the single precision a port carries. The way back is not clamped: a y off
+// the plot gives a value off the axis, which the drag clamps to the parameter's range.
+
 // Level in dB to y on the level axis: 0 dB at the top edge, -72 dB at the bottom.
 // NaN has no place on the axis; it lands on the bottom edge like silence.
 inline double db_to_y(double db) noexcept
@@ -82,6 +88,12 @@ inline double db_to_y(double db) noexcept
   return (0.0 - db) / (0.0 - DB_MIN) * PLOT_H + PLOT_Y;
 }
 
+// Worked out in double precision and rounded once.
+inline float y_to_db(double y) noexcept
+{
+  return static_cast<float>((PLOT_Y - y) / PLOT_H * -DB_MIN);
+}
+
 // Gain reduction in dB to y: 0 dB at the bottom edge, 48 dB at 217.6. NaN counts as no reduction.
 inline double gr_to_y(double gr) noexcept
 {
@@ -92,6 +104,12 @@ inline double gr_to_y(double gr) noexcept
     return PLOT_BOTTOM - GR_SPAN; // 217.6
   }
   return PLOT_BOTTOM - gr / GR_MAX * PLOT_H * GR_SHARE;
+}
+
+// The share of the gain-reduction scale is rounded to single precision before it becomes dB.
+inline float y_to_gr(double y) noexcept
+{
+  return static_cast<float>((PLOT_BOTTOM - y) / GR_SPAN) * static_cast<float>(GR_MAX);
 }
 
 // A linear level to y, through its dB value in double precision. A level of 0 is -inf dB and a

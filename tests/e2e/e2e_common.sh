@@ -8,11 +8,12 @@
 
 usage() {
   echo "usage: $0 --build-dir DIR --cmake CMAKE --lv2-dir LV2_INSTALL_DIR --probe XPROBE" \
-    "--palette PALETTE.sh [--artifacts DIR] [--sanitized SANITIZERS]" >&2
+    "--with-private-shm WITH_PRIVATE_SHM --palette PALETTE.sh [--artifacts DIR]" \
+    "[--sanitized SANITIZERS]" >&2
   exit 2
 }
 
-build_dir="" cmake="" lv2_dir="" probe="" palette="" artifacts="" sanitized=""
+build_dir="" cmake="" lv2_dir="" probe="" with_private_shm="" palette="" artifacts="" sanitized=""
 args=("$@")
 while [ $# -gt 0 ]; do
   [ $# -ge 2 ] || usage
@@ -21,6 +22,7 @@ while [ $# -gt 0 ]; do
     --cmake) cmake=$2 ;;
     --lv2-dir) lv2_dir=$2 ;;
     --probe) probe=$2 ;;
+    --with-private-shm) with_private_shm=$2 ;;
     --palette) palette=$2 ;;
     --artifacts) artifacts=$2 ;;
     --sanitized) sanitized=$2 ;;
@@ -29,7 +31,7 @@ while [ $# -gt 0 ]; do
   shift 2
 done
 if [ -z "$build_dir" ] || [ -z "$cmake" ] || [ -z "$lv2_dir" ] || [ -z "$probe" ] ||
-  [ -z "$palette" ]; then
+  [ -z "$with_private_shm" ] || [ -z "$palette" ]; then
   usage
 fi
 
@@ -49,12 +51,12 @@ require_tools() {
 }
 
 # enter_private_namespace NAME: the script runs again in a mount namespace of its own with a
-# private /dev/shm (tests/support/private_shm.sh, which skips where none can be made), and a
-# temporary folder $tmp named after NAME.
+# private /dev/shm (through with_private_shm, which skips where none can be made, as the test
+# binaries do), and a temporary folder $tmp named after NAME.
 enter_private_namespace() {
   if [ -z "${KELVORANDE_E2E_IN_NAMESPACE:-}" ]; then
     export KELVORANDE_E2E_IN_NAMESPACE=1
-    exec sh "$here/../support/private_shm.sh" "$0" "${args[@]}"
+    exec "$with_private_shm" "$0" "${args[@]}"
   fi
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelvorande-$1.XXXXXX") || skip "no temporary directory"
   trap on_exit EXIT

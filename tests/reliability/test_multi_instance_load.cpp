@@ -76,6 +76,101 @@ struct Probe {
   }
 };
 
+// Eight UIs, each with an effect instance of its own. The effects first: the UIs go before them,
+// as hosts release them.
+struct Instances {
+  EffectModule                               effects;
+  std::vector<std::unique_ptr<HostedEffect>> fx;
+  std::array<Features, INSTANCES>            features;
+  UiModule                                   module;
+  std::array<WriteRecorder, INSTANCES>       recorders;
+  std::vector<std::unique_ptr<HostedUi>>     uis;
+
+  void open()
+  {
+    for (size_t i = 0; i < INSTANCES; ++i) {
+      fx.push_back(std::make_unique<HostedEffect>(effects));
+      uis.push_back(
+        std::make_unique<HostedUi>(module, &recorders[i], fx[i]->add_access(features[i]).get()));
+      ASSERT_NE(uis.back()->handle(), nullptr);
+    }
+  }
+  UiInstance& instance(size_t i) const { return *static_cast<UiInstance*>(uis[i]->handle()); }
+  // Every effect runs a block on its own values and hands them to its UI.
+  void run_all() const
+  {
+    for (size_t i = 0; i < INSTANCES; ++i) {
+      run_own(*fx[i], *uis[i], own_values(i));
+    }
+  }
+};
+
+// Instance 0's Release knob (centre 862, 148) is dragged for a while as every instance runs and
+// pumps, then released; true once the UI has handled the release.
+bool drag_while_all_run(Display* dpy, const Instances& all)
+{
+  const Window dragged = all.uis[0]->window();
+  send_button(dpy, dragged, true, static_cast<int>(862 * SCALE), static_cast<int>(148 * SCALE));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (int round = 0; round < 400 && std::chrono::steady_clock::now() < until; ++round) {
+    for (size_t i = 0; i < INSTANCES; ++i) {
+      run_own(*all.fx[i], *all.uis[i], own_values(i));
+      EXPECT_EQ(all.uis[i]->idle(), 0);
+    }
+    send_motion(dpy, dragged, static_cast<int>(862 * SCALE),
+                static_cast<int>((148 + round % 80 - 40) * SCALE));
+  }
+  send_button(dpy, dragged, false, 0, 0);
+  XSync(dpy, False);
+  // Once the release is handled every motion before it is; the next idle delivers their writes.
+  auto dragging = [&] {
+    UiInstance& ui = all.instance(0);
+    pthread_mutex_lock(&ui.lock);
+    const bool on = ui.drag_mode != 0;
+    pthread_mutex_unlock(&ui.lock);
+    return on;
+  };
+  return idle_until(*all.uis[0], [&] { return !dragging(); });
+}
+
+// Instance i's frame shows its own lines, KeyPass and KEY bar, and none of the other lines.
+void expect_own_picture(const Probe& image, size_t i)
+{
+  // Its own lines, at x 600 where no label or tag is drawn.
+  EXPECT_TRUE(pixel_is(image.at(600, db_to_y(own_values(i).threshold_db)), COL_THRESHOLD));
+  EXPECT_TRUE(pixel_is(image.at(600, gr_to_y(own_values(i).amount_db)), COL_AMOUNT));
+  for (size_t j = 0; j < INSTANCES; ++j) {
+    if (j != i) {
+      EXPECT_FALSE(pixel_is(image.at(600, db_to_y(own_values(j).threshold_db)), COL_THRESHOLD, 20))
+        << "instance " << j << "'s threshold line";
+      EXPECT_FALSE(pixel_is(image.at(600, gr_to_y(own_values(j).amount_db)), COL_AMOUNT, 20))
+        << "instance " << j << "'s amount line";
+    }
+  }
+  // Its own KeyPass state, inside the button away from its text.
+  EXPECT_TRUE(pixel_is(image.at(808, 205), i % 2 != 0 ? COL_KEYPASS_ON : COL_WELL));
+  // Its own KEY bar: filled up to 46 + 714 * level, the well beyond.
+  const double end = PLOT_X + PLOT_W * own_values(i).key_level;
+  EXPECT_TRUE(pixel_is(image.at(end - 3, KEY_BAR_Y + 9), COL_KEY));
+  EXPECT_TRUE(pixel_is(image.at(end + 3, KEY_BAR_Y + 9), COL_WELL));
+}
+
+// Only the dragged instance wrote, only its Release port, always within 10..2000 ms.
+void expect_only_the_dragged_wrote(const Instances& all)
+{
+  const auto writes = all.recorders[0].writes();
+  EXPECT_FALSE(writes.empty());
+  for (const RecordedWrite& w : writes) {
+    ASSERT_EQ(w.port, 9u);
+    ASSERT_TRUE(w.value >= 10.0f && w.value <= 2000.0f) << w.value;
+  }
+  EXPECT_EQ(relaxed_load(all.instance(0).release_ms), writes.back().value);
+  for (size_t i = 1; i < INSTANCES; ++i) {
+    EXPECT_TRUE(all.recorders[i].writes().empty()) << "instance " << i;
+    EXPECT_EQ(relaxed_load(all.instance(i).release_ms), 200.0f) << "instance " << i;
+  }
+}
+
 } // namespace
 
 TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
@@ -85,89 +180,23 @@ TEST(MultiInstanceLoad, EightInstancesEachDrawTheirOwnValues)
   Display* dpy = XOpenDisplay(nullptr);
   ASSERT_NE(dpy, nullptr);
   {
-    // The effects first: the UIs go before them, as hosts release them.
-    EffectModule                               effects;
-    std::vector<std::unique_ptr<HostedEffect>> fx;
-    std::array<Features, INSTANCES>            features;
-    UiModule                                   module;
-    std::array<WriteRecorder, INSTANCES>       recorders;
-    std::vector<std::unique_ptr<HostedUi>>     uis;
-    for (size_t i = 0; i < INSTANCES; ++i) {
-      fx.push_back(std::make_unique<HostedEffect>(effects));
-      uis.push_back(
-        std::make_unique<HostedUi>(module, &recorders[i], fx[i]->add_access(features[i]).get()));
-      ASSERT_NE(uis.back()->handle(), nullptr);
-    }
-    auto instance = [&](size_t i) -> UiInstance& {
-      return *static_cast<UiInstance*>(uis[i]->handle());
-    };
-
-    // Instance 0's Release knob (centre 862, 148) is dragged throughout; the others only pump.
-    const Window dragged = uis[0]->window();
-    send_button(dpy, dragged, true, static_cast<int>(862 * SCALE), static_cast<int>(148 * SCALE));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (int round = 0; round < 400 && std::chrono::steady_clock::now() < until; ++round) {
+    Instances all;
+    all.open();
+    if (!HasFatalFailure()) {
+      EXPECT_TRUE(drag_while_all_run(dpy, all));
+      // Every effect's last block first: the shared file now holds the last instance's meters.
+      all.run_all();
       for (size_t i = 0; i < INSTANCES; ++i) {
-        run_own(*fx[i], *uis[i], own_values(i));
-        EXPECT_EQ(uis[i]->idle(), 0);
+        SCOPED_TRACE(::testing::Message() << "instance " << i);
+        idle_full_cycle(*all.uis[i]); // a whole frame with the final values; writes delivered
+        const Probe       image(all.instance(i));
+        const UiInstance& ui = all.instance(i);
+        // Its own effect's key level, not that of the effect that ran last.
+        EXPECT_EQ(ui.hist[SERIES_KEY][history_slot(ui, ui.hist_count - 1)],
+                  own_values(i).key_level);
+        expect_own_picture(image, i);
       }
-      send_motion(dpy, dragged, static_cast<int>(862 * SCALE),
-                  static_cast<int>((148 + round % 80 - 40) * SCALE));
-    }
-    send_button(dpy, dragged, false, 0, 0);
-    XSync(dpy, False);
-    // Once the release is handled every motion before it is; the next idle delivers their writes.
-    auto dragging = [&] {
-      UiInstance& ui = instance(0);
-      pthread_mutex_lock(&ui.lock);
-      const bool on = ui.drag_mode != 0;
-      pthread_mutex_unlock(&ui.lock);
-      return on;
-    };
-    EXPECT_TRUE(idle_until(*uis[0], [&] { return !dragging(); }));
-
-    // Every effect's last block first: the shared file now holds the last instance's meters.
-    for (size_t i = 0; i < INSTANCES; ++i) {
-      run_own(*fx[i], *uis[i], own_values(i));
-    }
-    for (size_t i = 0; i < INSTANCES; ++i) {
-      SCOPED_TRACE(::testing::Message() << "instance " << i);
-      idle_full_cycle(*uis[i]); // a whole frame with the final values; queued writes delivered
-      const Probe image(instance(i));
-      // Its own effect's key level, not that of the effect that ran last.
-      const UiInstance& ui = instance(i);
-      EXPECT_EQ(ui.hist[SERIES_KEY][history_slot(ui, ui.hist_count - 1)], own_values(i).key_level);
-      // Its own lines, at x 600 where no label or tag is drawn.
-      EXPECT_TRUE(pixel_is(image.at(600, db_to_y(own_values(i).threshold_db)), COL_THRESHOLD));
-      EXPECT_TRUE(pixel_is(image.at(600, gr_to_y(own_values(i).amount_db)), COL_AMOUNT));
-      for (size_t j = 0; j < INSTANCES; ++j) {
-        if (j != i) {
-          EXPECT_FALSE(
-            pixel_is(image.at(600, db_to_y(own_values(j).threshold_db)), COL_THRESHOLD, 20))
-            << "instance " << j << "'s threshold line";
-          EXPECT_FALSE(pixel_is(image.at(600, gr_to_y(own_values(j).amount_db)), COL_AMOUNT, 20))
-            << "instance " << j << "'s amount line";
-        }
-      }
-      // Its own KeyPass state, inside the button away from its text.
-      EXPECT_TRUE(pixel_is(image.at(808, 205), i % 2 != 0 ? COL_KEYPASS_ON : COL_WELL));
-      // Its own KEY bar: filled up to 46 + 714 * level, the well beyond.
-      const double end = PLOT_X + PLOT_W * own_values(i).key_level;
-      EXPECT_TRUE(pixel_is(image.at(end - 3, KEY_BAR_Y + 9), COL_KEY));
-      EXPECT_TRUE(pixel_is(image.at(end + 3, KEY_BAR_Y + 9), COL_WELL));
-    }
-
-    // Only the dragged instance wrote, only its Release port, always within 10..2000 ms.
-    const auto writes = recorders[0].writes();
-    EXPECT_FALSE(writes.empty());
-    for (const RecordedWrite& w : writes) {
-      ASSERT_EQ(w.port, 9u);
-      ASSERT_TRUE(w.value >= 10.0f && w.value <= 2000.0f) << w.value;
-    }
-    EXPECT_EQ(relaxed_load(instance(0).release_ms), writes.back().value);
-    for (size_t i = 1; i < INSTANCES; ++i) {
-      EXPECT_TRUE(recorders[i].writes().empty()) << "instance " << i;
-      EXPECT_EQ(relaxed_load(instance(i).release_ms), 200.0f) << "instance " << i;
+      expect_only_the_dragged_wrote(all);
     }
   }
   XCloseDisplay(dpy);

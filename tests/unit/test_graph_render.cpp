@@ -26,14 +26,7 @@ constexpr float Inf = std::numeric_limits<float>::infinity();
 // The linear level whose trace lies at logical y.
 float level_at(double y)
 {
-  const double db = -(y - PLOT_Y) / PLOT_H * 72.0;
-  return static_cast<float>(std::pow(10.0, db / 20.0));
-}
-
-// The gain reduction whose height on the GR axis is logical y.
-float gr_at(double y)
-{
-  return static_cast<float>((PLOT_BOTTOM - y) / GR_SPAN * GR_MAX);
+  return static_cast<float>(std::pow(10.0, static_cast<double>(y_to_db(y)) / 20.0));
 }
 
 // The device row that a horizontal line of `width` centred on logical y covers whole, or -1.
@@ -96,8 +89,8 @@ TEST(GraphPanel, EveryElementAtItsPlaceAtEveryScale)
     SCOPED_TRACE(scale);
     OffscreenUi off(scale);
     off.ui.threshold_db = -50.25f; // y 250.5
-    off.ui.amount_db    = gr_at(AMOUNT_Y);
-    fill_history(off.ui, 600, level_at(KEY_Y), gr_at(GR_TOP_Y), level_at(SOURCE_Y),
+    off.ui.amount_db    = y_to_gr(AMOUNT_Y);
+    fill_history(off.ui, 600, level_at(KEY_Y), y_to_gr(GR_TOP_Y), level_at(SOURCE_Y),
                  level_at(OUT_Y));
     const Frame f(off);
 

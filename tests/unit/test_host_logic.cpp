@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
 // Tests the host-facing logic that needs no X server: the feature walk, port event reception, the
-// extension data and the write queue's compaction.
+// extension data, the descriptor's one index, the write queue's compaction and the frame key.
 #include "fake_host.hpp"
 #include "host/features.hpp"
 #include "host/instance.hpp"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 // Tests the graph's value-to-position mappings against their value tables, including the places
-// they give NaN and the infinities (which must never reach cairo as coordinates).
+// they give NaN and the infinities (which must never reach cairo as coordinates), and the line
+// drags' way back from a position to a value.
 #include <gtest/gtest.h>
 
 #include "render/canvas.hpp"
@@ -73,6 +74,35 @@ TEST(Mappings, GainReductionAxis)
   }
   EXPECT_EQ(gr_to_y(48.0), 217.6); // the formula's own end is the clamp's value
   EXPECT_EQ(gr_to_y(60.0), gr_to_y(48.0));
+}
+
+TEST(Mappings, LineDragsInvertTheLineMappings)
+{
+  struct Row {
+    double (*to_y)(double);
+    float (*to_value)(double);
+    float  value;
+    double y;
+  };
+  const Row rows[] = {
+    { db_to_y, y_to_db, 0, 16 },    { db_to_y, y_to_db, -6, 44 },
+    { db_to_y, y_to_db, -24, 128 }, { db_to_y, y_to_db, -72, 352 },
+    { gr_to_y, y_to_gr, 0, 352 },   { gr_to_y, y_to_gr, 12, 318.4 },
+    { gr_to_y, y_to_gr, 15, 310 },  { gr_to_y, y_to_gr, 48, 217.6 },
+  };
+  for (const Row& r : rows) {
+    EXPECT_NEAR(r.to_y(r.value), r.y, 1e-9) << r.value;
+    EXPECT_FLOAT_EQ(r.to_value(r.y), r.value) << r.y;
+    // Every y along the axis comes back to itself through its value.
+    for (double y = r.to_y(r.value); y >= PLOT_Y && y <= PLOT_BOTTOM; y += 0.37) {
+      EXPECT_NEAR(r.to_y(r.to_value(y)), y, 1e-4) << y;
+    }
+  }
+  // Off the plot the value leaves the axis; the drag, not the mapping, clamps it.
+  EXPECT_GT(y_to_db(PLOT_Y - 1), 0.0f);
+  EXPECT_LT(y_to_db(PLOT_BOTTOM + 1), DB_MIN);
+  EXPECT_GT(y_to_gr(PLOT_BOTTOM - GR_SPAN - 1), GR_MAX);
+  EXPECT_LT(y_to_gr(PLOT_BOTTOM + 1), 0.0f);
 }
 
 TEST(Mappings, HistoryAxis)

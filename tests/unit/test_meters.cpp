@@ -164,8 +164,10 @@ TEST(History, GainReductionGuardsOnlyItsInput)
 
 namespace {
 
-// A meter file of a given shape at `path`, or something that is not a regular file.
-enum class Shape { Missing, Bytes, Fifo, Directory };
+// A meter file of a given shape at `path`, or something that is not a regular file. A FIFO has a
+// writer that has put a whole snapshot in it, and a device gives zeros on every read: either would
+// pass for a snapshot but for the regular-file check.
+enum class Shape { Missing, Bytes, Fifo, Device, Directory };
 
 struct FileCase {
   const char*        name;
@@ -175,7 +177,29 @@ struct FileCase {
   bool               read;   // the step succeeds
 };
 
-void make_file(const fs::path& path, const FileCase& c)
+// The FIFO's writing end, held open until the step is over.
+class FifoWriter {
+public:
+  ~FifoWriter()
+  {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  void open_with(const fs::path& path, const void* data, size_t size)
+  {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    // Read and write: opening a FIFO so never waits for the other end.
+    fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(fd_, 0);
+    ASSERT_EQ(write(fd_, data, size), static_cast<ssize_t>(size));
+  }
+
+private:
+  int fd_ = -1;
+};
+
+void make_file(const fs::path& path, const FileCase& c, FifoWriter& fifo)
 {
   switch (c.shape) {
     case Shape::Missing:
@@ -184,7 +208,10 @@ void make_file(const fs::path& path, const FileCase& c)
       write_bytes(path, c.floats.data(), c.size);
       break;
     case Shape::Fifo:
-      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      fifo.open_with(path, c.floats.data(), c.size);
+      break;
+    case Shape::Device:
+      fs::create_symlink("/dev/zero", path);
       break;
     case Shape::Directory:
       fs::create_directory(path);
@@ -213,15 +240,20 @@ TEST(MeterStep, ReadsOnlyAWholeSnapshotFromARegularFile)
 {
   const std::vector<float> values  = { 0.5f, 0.25f, 0.1f, 0.75f, 99.0f };
   const FileCase           cases[] = {
-              { "missing", Shape::Missing, {}, 0, false },     { "empty", Shape::Bytes, values, 0, false },
-              { "15 bytes", Shape::Bytes, values, 15, false }, { "16 bytes", Shape::Bytes, values, 16, true },
-              { "20 bytes", Shape::Bytes, values, 20, true },  { "fifo", Shape::Fifo, {}, 0, false },
+              { "missing", Shape::Missing, {}, 0, false },
+              { "empty", Shape::Bytes, values, 0, false },
+              { "15 bytes", Shape::Bytes, values, 15, false },
+              { "16 bytes", Shape::Bytes, values, 16, true },
+              { "20 bytes", Shape::Bytes, values, 20, true },
+              { "fifo with a snapshot in it", Shape::Fifo, values, 16, false },
+              { "device", Shape::Device, {}, 0, false },
               { "directory", Shape::Directory, {}, 0, false },
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    make_file(dir.file(), c);
+    TempDir    dir;
+    FifoWriter fifo;
+    make_file(dir.file(), c, fifo);
     auto ui = fresh_instance();
     // What port events delivered before the step; a failed step must leave it.
     ui->key_level    = 0.9f;

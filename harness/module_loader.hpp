@@ -47,4 +47,47 @@ const Descriptor* require_descriptor(const std::string& path, const char* entry_
   return descriptor;
 }
 
+// A module loaded as a host loads it, with at most one instance of it made through its
+// descriptor: close() cleans the instance up, then unloads the module, on every path (the
+// destructor closes too). LV2_Handle and LV2UI_Handle are both plain pointers.
+template<class Descriptor>
+class LoadedModule {
+public:
+  LoadedModule()                               = default;
+  LoadedModule(const LoadedModule&)            = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+  ~LoadedModule() { close(); }
+
+  // The descriptor behind `entry_point`, or null with the reason.
+  const Descriptor* load(const std::string& path, const char* entry_point, std::string* why)
+  {
+    close();
+    descriptor_ = load_descriptor<Descriptor>(path, entry_point, &library_, why);
+    return descriptor_;
+  }
+  const Descriptor* descriptor() const { return descriptor_; }
+
+  // Takes the instance made through descriptor(), for close() to clean up.
+  void  hold(void* instance) { instance_ = instance; }
+  void* instance() const { return instance_; }
+
+  void close() noexcept
+  {
+    if (instance_ != nullptr) {
+      descriptor_->cleanup(instance_);
+      instance_ = nullptr;
+    }
+    descriptor_ = nullptr;
+    if (library_ != nullptr) {
+      dlclose(library_);
+      library_ = nullptr;
+    }
+  }
+
+private:
+  void*             library_    = nullptr;
+  const Descriptor* descriptor_ = nullptr;
+  void*             instance_   = nullptr;
+};
+
 } // namespace kelvorande

@@ -14,8 +14,10 @@ bool enter_private_shm(std::string* why)
   static std::string reason;
   if (state == 0) {
     state = -1;
+    // Root only, and alike for every caller (the tests, their scripts through with_private_shm,
+    // the idle benchmark): a user namespace would let anyone in, but in one some X tests fail.
     if (unshare(CLONE_NEWNS) != 0) {
-      reason = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+      reason = std::string("unshare(CLONE_NEWNS), which needs root: ") + std::strerror(errno);
     } else if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       reason = std::string("making / private: ") + std::strerror(errno);
     } else if (mount("tmpfs", "/dev/shm", "tmpfs", 0, "mode=1777") != 0) {
