@@ -234,8 +234,9 @@ cat "$logs/preview-closer.log"
 grep -q "window closed" "$logs/preview.log" ||
   { echo "FAIL: the preview did not end by its window's close"; failed="$failed preview-close"; }
 run_step tests "$test_cmd"
-# apt asks before it installs more than it was asked to; the user says yes.
-run_step deb "yes | { $deb_cmd; }"
+# apt asks before it installs more than it was asked to; the user says yes. A block of one step a
+# line stops at the first that fails, as a user who reads its output would.
+run_step deb "yes | { set -e; $deb_cmd; }"
 
 if [ -n "$failed" ]; then
   echo "FAILED:$failed"
