@@ -1,18 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: ISC
-# Tests that every folder of src/ includes only itself and the folders its row below names, so
-# that no arrow climbs back up. A folder without a row, or an include found in no folder, fails.
+# Tests that every folder of src/ (the first argument) includes only itself and the folders its row
+# of the layer table (the second) names, so that no arrow climbs back up. A folder without a row,
+# or an include found in no folder, fails.
 set -eu
 src=$1
-rows='contract:
-raster:
-state: contract
-meters: state contract
-render: raster meters state contract
-input: render state contract
-window: render contract
-pacing: render window state contract
-host: pacing window input render meters state contract'
+rows=$(grep -v '^#' "$2")
 
 # Every quoted include as "folder file line path"; an unprefixed one is the contract's (both sides
 # include its headers by name) or the folder's own, whichever holds the file.
