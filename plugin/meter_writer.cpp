@@ -13,23 +13,12 @@ bool MeterWriter::start() noexcept
   }
   stopping_ = false;
   file_.open(path_); // if it cannot be had now, the thread tries again at every check
-  // An ordinary thread whatever the caller is, and deaf to signals: the host's handlers stay on
-  // its own threads.
-  pthread_attr_t attr;
-  if (pthread_attr_init(&attr) != 0) {
-    file_.close();
-    return false;
-  }
-  sched_param normal{};
-  pthread_attr_setinheritsched(&attr, PTHREAD_EXPLICIT_SCHED);
-  pthread_attr_setschedpolicy(&attr, SCHED_OTHER);
-  pthread_attr_setschedparam(&attr, &normal);
+  // Deaf to signals: the host's handlers stay on its own threads.
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
-  running_ = pthread_create(&thread_, &attr, thread_main, this) == 0;
+  running_ = pthread_create(&thread_, nullptr, thread_main, this) == 0;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  pthread_attr_destroy(&attr);
   if (!running_) {
     file_.close();
     return false;
@@ -56,6 +45,10 @@ void MeterWriter::stop() noexcept
 
 void* MeterWriter::thread_main(void* self_pointer) noexcept
 {
+  // An ordinary thread, even when started from one of the host's real-time threads (where
+  // that cannot be done, it still only writes a file and sleeps).
+  const sched_param normal{};
+  pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
   auto&                        self  = *static_cast<MeterWriter*>(self_pointer);
   int                          wakes = 0;
   std::unique_lock<std::mutex> lock(self.mutex_);
