@@ -7,8 +7,8 @@
 namespace kelvorande::ducker {
 
 // A descriptor on the file, written with one pwrite of the 16-byte record at its start. Used by
-// the meter writer's thread only, never by the audio thread: whatever another process does to
-// the file (truncate it, grow it, remove or replace it) can at worst make a write fail, never
+// the meter writer (meter_writer.hpp), never by the audio thread: whatever another process does
+// to the file (truncate it, grow it, remove or replace it) can at worst make a write fail, never
 // fault. The file is never deleted: a UI or another instance may be using it.
 class MeterFile {
 public:

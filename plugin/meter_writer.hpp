@@ -6,7 +6,6 @@
 #include "meter_file.hpp"
 #include "meter_slot.hpp"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
