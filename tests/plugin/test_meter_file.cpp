@@ -364,6 +364,8 @@ int threads_once_settled(int expected)
 TEST(RealMeterFile, OneWriterThreadLivesFromTheFirstInstanceToTheLast)
 {
   REQUIRE_PRIVATE_SHM();
+  std::thread([] {}).join(); // a sanitizer's own thread, if any, comes with the first one
+  std::this_thread::sleep_for(std::chrono::milliseconds(50)); // and the joined one is gone
   const int       alone = threads_of_this_process();
   SharedMeterFile first, second;
   ASSERT_TRUE(first.open());
