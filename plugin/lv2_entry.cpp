@@ -3,7 +3,7 @@
 #include "ducker_dsp.hpp"
 #include "inline_display.hpp"
 #include "instance_meters.hpp"
-#include "meter_file.hpp"
+#include "meter_writer.hpp"
 #include "peak_hold.hpp"
 #include "port_map.hpp"
 #include "published_meters.hpp"
@@ -25,7 +25,7 @@ struct Ducker {
 
   DuckerDsp       dsp;
   PeakHold        hold; // what the meter ports and the file show
-  MeterFile       meters;
+  SharedMeterFile meters;
   PublishedMeters own_meters; // for a UI in the same process, through INSTANCE_METERS_URI
   InlineDisplay   strip;      // the picture in a host's mixer strip
   float*          ports[PORT_COUNT] = {};

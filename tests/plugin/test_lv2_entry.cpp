@@ -4,7 +4,7 @@
 // ports, to the UI's file and to a UI in the same process.
 #include "fake_effect.hpp"
 #include "instance_meters.hpp"
-#include "meter_file.hpp"
+#include "meter_feed.hpp"
 #include "parameters.hpp"
 #include "port_map.hpp"
 #include "private_shm.hpp"
@@ -14,16 +14,13 @@
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <lv2/core/lv2.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace kelvorande;
-using namespace kelvorande::ducker;
 using kelvorande::test::HostedEffect;
 
 namespace {
@@ -47,15 +44,14 @@ protected:
 // Blocks of 10 ms at 48 kHz.
 constexpr uint32_t FRAMES = 480;
 
-MeterSnapshot read_meter_file()
+// The meter file once the effect's writer thread has caught up with `fx`'s meter ports (a few
+// milliseconds after its latest block).
+MeterSnapshot meter_file_after(const HostedEffect& fx)
 {
-  MeterSnapshot snap{ -1, -1, -1, -1 };
-  const int     fd = open(METER_FILE_PATH, O_RDONLY);
-  if (fd >= 0) {
-    EXPECT_EQ(read(fd, &snap, sizeof snap), static_cast<ssize_t>(sizeof snap));
-    close(fd);
-  }
-  return snap;
+  return test::await_meter_file([&](const MeterSnapshot& s) {
+    return s.key_level == fx.control(PORT_KEY_LEVEL) && s.out_level == fx.control(PORT_OUT_LEVEL) &&
+           s.gain == fx.control(PORT_GAIN);
+  });
 }
 
 } // namespace
@@ -93,7 +89,7 @@ TEST_F(DuckerModule, DucksThroughItsPortsAndPublishesTheMeters)
   EXPECT_NEAR(fx.control(PORT_OUT_LEVEL), 0.5f * ducked, 1e-6f);
   EXPECT_NEAR(fx.control(PORT_GAIN), ducked, 1e-6f);
 
-  const MeterSnapshot snap = read_meter_file();
+  const MeterSnapshot snap = meter_file_after(fx);
   EXPECT_EQ(snap.key_level, fx.control(PORT_KEY_LEVEL));
   EXPECT_EQ(snap.out_level, fx.control(PORT_OUT_LEVEL));
   EXPECT_EQ(snap.gain, fx.control(PORT_GAIN));
@@ -149,7 +145,7 @@ TEST_F(DuckerModule, KeepsEveryOutputFiniteForAnyControlValue)
       check(("port " + std::to_string(port)).c_str(), v);
     }
   }
-  const MeterSnapshot snap = read_meter_file();
+  const MeterSnapshot snap = meter_file_after(fx);
   EXPECT_TRUE(std::isfinite(snap.key_level) && std::isfinite(snap.gain));
 }
 
@@ -281,7 +277,7 @@ TEST_F(DuckerModule, OffersEachInstancesOwnMetersToAUiInTheSameProcess)
   }
   EXPECT_NEAR(keyed.control(PORT_GAIN), std::pow(10.0f, -15.0f / 20.0f), 1e-6f);
   EXPECT_EQ(silent.control(PORT_GAIN), 1.0f);
-  EXPECT_EQ(read_meter_file().gain, 1.0f);
+  EXPECT_EQ(meter_file_after(silent).gain, 1.0f);
 
   // Each read gets the blocks since the previous one: none at first, then a lone loud block
   // among quiet ones still shows, at its peak.
@@ -325,7 +321,7 @@ TEST_F(DuckerModule, HoldsEachBlocksPeaksOnTheMeterPortsAndInTheFile)
     fx.fill(PORT_KEY_L, 0.0f);
     for (int block = 1; block * ms < 60.0; ++block) {
       fx.run();
-      const MeterSnapshot file = read_meter_file();
+      const MeterSnapshot file = meter_file_after(fx);
       const bool          held = block * ms < 40.0, gone = block * ms >= 45.0;
       SCOPED_TRACE(testing::Message() << block * ms << " ms after the burst");
       if (held || gone) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: ISC
-// A UI's meters and cycles from a test's side: the snapshot file it reads the meters from, the
+// A UI's meters and cycles from a test's side: the snapshot file it reads the meters from (and the
+// effect's writer thread writes a few milliseconds after each block), the
 // history samples it has taken and the frames it has presented, one each a full cycle, when the
 // latest full cycle began, and the host's idle call that makes one.
 #pragma once
@@ -9,11 +10,23 @@
 #include "meter_snapshot.hpp"
 
 #include <cstdint>
+#include <functional>
 
 namespace kelvorande::test {
 
 // Puts `snap` in the meter file (a test failure if it cannot); every meter step then succeeds.
 void write_meter_file(const MeterSnapshot& snap);
+
+// The record at the start of the meter file, read as the UI reads it; false where there is no
+// regular file of 16 bytes or more (a FIFO or a directory there does not block it).
+bool read_meter_file(MeterSnapshot* out, const char* path = METER_FILE_PATH);
+
+// Reads the meter file until it holds a record that `wanted` accepts, for two seconds at most,
+// and returns the last one read ({-1, -1, -1, -1} if none).
+MeterSnapshot await_meter_file(const std::function<bool(const MeterSnapshot&)>& wanted,
+                               const char* path = METER_FILE_PATH);
+// Whether the meter file comes to hold exactly `expected` within two seconds.
+bool meter_file_comes_to_hold(const MeterSnapshot& expected, const char* path = METER_FILE_PATH);
 
 // How many samples the UI's history holds, read under its lock: its thread and the host's idle
 // calls both run cycles.

@@ -141,8 +141,11 @@ TEST(InstanceMeters, WithoutAccessBothUisReadTheFile)
   for (int i = 0; i < ROUNDS; ++i) {
     session.round();
   }
-  // Each UI's last full cycle began after B's last run, so its newest sample and frame are B's;
-  // its thread may have read A's meters in between runs before.
+  // Once the effect's writer thread has put B's last block in the file, each UI's next full
+  // cycle takes B's meters into its newest sample and frame; it may have read A's before.
+  await_meter_file([&](const MeterSnapshot& m) { return m.gain == session.b.control(PORT_GAIN); });
+  idle_full_cycle(*session.ui_a);
+  idle_full_cycle(*session.ui_b);
   expect_shows(*session.ui_a, session.b.expected_meters(), "UI A", 1);
   expect_shows(*session.ui_b, session.b.expected_meters(), "UI B", 1);
 }
