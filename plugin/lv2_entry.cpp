@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: ISC
 // The effect's LV2 descriptor and the library's single exported symbol.
 #include "ducker_dsp.hpp"
-#include "inline_display.hpp"
 #include "instance_meters.hpp"
 #include "meter_file.hpp"
 #include "peak_hold.hpp"
 #include "port_map.hpp"
 #include "published_meters.hpp"
+#include "strip_display.hpp"
 
 #include <cstring>
 #include <lv2/core/lv2.h>
@@ -27,7 +27,7 @@ struct Ducker {
   PeakHold        hold; // what the meter ports and the file show
   MeterFile       meters;
   PublishedMeters own_meters; // for a UI in the same process, through INSTANCE_METERS_URI
-  InlineDisplay   strip;      // the picture in a host's mixer strip
+  StripDisplay    strip;      // the picture in a host's mixer strip
   float*          ports[PORT_COUNT] = {};
 };
 
@@ -120,7 +120,7 @@ int read_own_meters(void* handle, MeterSnapshot* out) noexcept
 const InstanceMetersInterface instance_meters = { read_own_meters };
 
 // Host, its GUI thread, concurrently with run(); one call at a time.
-InlineDisplaySurface* render_strip(LV2_Handle handle, uint32_t width, uint32_t max_height) noexcept
+StripDisplaySurface* render_strip(LV2_Handle handle, uint32_t width, uint32_t max_height) noexcept
 {
   if (handle == nullptr) {
     return nullptr;
@@ -128,15 +128,15 @@ InlineDisplaySurface* render_strip(LV2_Handle handle, uint32_t width, uint32_t m
   return static_cast<Ducker*>(handle)->strip.render(width, max_height);
 }
 
-const InlineDisplayInterface inline_display = { render_strip };
+const StripDisplayInterface strip_display = { render_strip };
 
 const void* extension_data(const char* uri) noexcept
 {
   if (uri != nullptr && std::strcmp(uri, INSTANCE_METERS_URI) == 0) {
     return &instance_meters;
   }
-  if (uri != nullptr && std::strcmp(uri, INLINE_DISPLAY_INTERFACE_URI) == 0) {
-    return &inline_display;
+  if (uri != nullptr && std::strcmp(uri, STRIP_DISPLAY_INTERFACE_URI) == 0) {
+    return &strip_display;
   }
   return nullptr;
 }

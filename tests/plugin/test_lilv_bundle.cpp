@@ -8,11 +8,11 @@
 #include "ducker_settings.hpp"
 #include "host/ports.hpp"
 #include "host/ui_state.hpp"
-#include "inline_display_abi.hpp"
 #include "input/drag.hpp"
 #include "parameters.hpp"
 #include "render/canvas.hpp"
 #include "render/knob.hpp"
+#include "strip_display_abi.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -120,12 +120,12 @@ TEST_F(InstalledBundle, ManifestCarriesTheProjectsVersion)
 
 // Hosts with mixer strips look for the inline display in the effect's data before they ask the
 // effect for it; its one feature is optional, so every other host loads the effect as before.
-TEST_F(InstalledBundle, DescribesTheInlineDisplayWithItsFeatureOptional)
+TEST_F(InstalledBundle, DescribesTheStripDisplayWithItsFeatureOptional)
 {
   using namespace kelvorande::ducker;
-  EXPECT_TRUE(lilv_plugin_has_extension_data(plugin_, uri(INLINE_DISPLAY_INTERFACE_URI)));
+  EXPECT_TRUE(lilv_plugin_has_extension_data(plugin_, uri(STRIP_DISPLAY_INTERFACE_URI)));
   LilvNodes* optional = lilv_plugin_get_optional_features(plugin_);
-  EXPECT_TRUE(lilv_nodes_contains(optional, uri(INLINE_DISPLAY_QUEUE_DRAW_URI)));
+  EXPECT_TRUE(lilv_nodes_contains(optional, uri(STRIP_DISPLAY_QUEUE_DRAW_URI)));
   lilv_nodes_free(optional);
   LilvNodes* required = lilv_plugin_get_required_features(plugin_);
   EXPECT_EQ(lilv_nodes_size(required), 0u);
