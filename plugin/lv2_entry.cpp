@@ -3,6 +3,7 @@
 #include "ducker_dsp.hpp"
 #include "instance_meters.hpp"
 #include "meter_file.hpp"
+#include "parameters.hpp"
 #include "peak_hold.hpp"
 #include "port_map.hpp"
 #include "published_meters.hpp"
@@ -29,6 +30,7 @@ struct Ducker {
   PublishedMeters own_meters; // for a UI in the same process, through INSTANCE_METERS_URI
   StripDisplay    strip;      // the picture in a host's mixer strip
   float*          ports[PORT_COUNT] = {};
+  float           blocks            = 0.0f; // what PORT_BLOCKS shows: run() calls, wrapping
 };
 
 // Host, instantiation threading class: the only place that allocates or touches the file system.
@@ -95,6 +97,10 @@ void run(LV2_Handle handle, uint32_t frames) noexcept
   store(p[PORT_GAIN], held.gain);
   store(p[PORT_SOURCE_LEVEL], held.source_level); // optional, like the bypass
   self.meters.publish(held);
+  // A host that keeps sending a UI the last meter values while the effect is off sends this
+  // one unchanged too: the UI shows the meters as live only while it moves.
+  self.blocks = self.blocks < parameter(PORT_BLOCKS).max ? self.blocks + 1.0f : 0.0f;
+  store(p[PORT_BLOCKS], self.blocks); // optional, like the bypass
 
   // The mixer strip's picture gathers the blocks into steps of its own.
   self.strip.record(block.gain, block.key_level, frames);

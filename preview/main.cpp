@@ -159,9 +159,11 @@ int main(int argc, char** argv)
   auto       next   = start;
   effect.start();
   while (open) {
-    // What a host does between idle calls: the effect's meter outputs become port events.
+    // What a host does between idle calls: the effect's meter outputs and its block counter
+    // become port events.
     if (with_effect) {
-      for (uint32_t port : { PORT_KEY_LEVEL, PORT_OUT_LEVEL, PORT_GAIN, PORT_SOURCE_LEVEL }) {
+      for (uint32_t port :
+           { PORT_KEY_LEVEL, PORT_OUT_LEVEL, PORT_GAIN, PORT_SOURCE_LEVEL, PORT_BLOCKS }) {
         ui.port_event(port, effect.output(port));
       }
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: ISC
-// Control ports 6 to 13 and 15 in the UI: their fields, port event reception and the port write.
+// Control ports 6 to 13, 15 and 16 in the UI: their fields, port event reception and the port
+// write.
 #pragma once
 
 #include "host/ui_state.hpp"
@@ -26,7 +27,7 @@ float* knob_field(UiState& ui, int knob) noexcept;
 
 // Host thread; never concurrent with another call for this instance.
 // Stores the value bit for bit without `lock` (relaxed); the next pump cycle draws it. A meter
-// port's event also notes when it came.
+// port's event also notes when it came, and the block counter's whether it moved.
 void ui_port_event(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format,
                    const void* buffer) noexcept;
 
