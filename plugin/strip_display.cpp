@@ -68,7 +68,9 @@ StripDisplaySurface* StripDisplay::render(uint32_t width, uint32_t max_height) n
     return nullptr;
   }
   const int w = static_cast<int>(std::min<uint32_t>(width, MAX_WIDTH));
-  const int h = static_cast<int>(std::clamp<uint32_t>(static_cast<uint32_t>(w) / 3, 1, max_height));
+  // Half as tall as wide, as far as the host lets it: at a strip's 80 pixels the reduction's
+  // few dB and the key's level both read, as a dynamics plug-in's picture does there.
+  const int h = static_cast<int>(std::clamp<uint32_t>(static_cast<uint32_t>(w) / 2, 1, max_height));
   const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h);
   if (need > capacity_) {
     delete[] pixels_;

@@ -34,7 +34,7 @@ public:
   void record(float gain, float key_peak, uint32_t frames) noexcept;
 
   // The host's GUI thread, one call at a time, concurrently with record(): the picture at most
-  // `width` wide and `max_height` tall (width / 3 tall, at least one row), or null for a width
+  // `width` wide and `max_height` tall (width / 2 tall, at least one row), or null for a width
   // or height of 0 or when no buffer can be had. Allocates only when the picture grows.
   StripDisplaySurface* render(uint32_t width, uint32_t max_height) noexcept;
 

@@ -89,12 +89,13 @@ TEST_F(StripDisplayModule, RendersAtEverySizeAHostOffersNoLargerThanAsked)
 {
   struct Row {
     uint32_t width, max_height;
-    int      height; // what the picture takes: a third of the width, at least 1, at most asked
+    int      height; // what the picture takes: half the width, at least 1, at most asked
   };
-  // Growing and shrinking, so that each buffer is reused and outgrown.
-  const Row    rows[] = { { 1, 1, 1 },     { 60, 30, 20 },  { 300, 100, 100 },  { 2, 5, 1 },
-                          { 40, 100, 13 }, { 60, 10, 10 },  { 300, 1000, 100 }, { 300, 20, 20 },
-                          { 100, 1, 1 },   { 299, 100, 99 } };
+  // Growing and shrinking, so that each buffer is reused and outgrown; Ardour's mixer strip asks
+  // for 80 x 80.
+  const Row    rows[] = { { 1, 1, 1 },     { 60, 30, 30 },     { 300, 100, 100 }, { 2, 5, 1 },
+                          { 40, 100, 20 }, { 60, 10, 10 },     { 80, 80, 40 },    { 300, 20, 20 },
+                          { 100, 1, 1 },   { 300, 1000, 150 }, { 299, 200, 149 } };
   HostedEffect fx(module_);
   for (const bool ducking : { false, true }) {
     SCOPED_TRACE(ducking ? "ducking" : "before the first block");
