@@ -27,8 +27,8 @@ enum Port : uint32_t {
   PORT_GAIN         = 13,
   PORT_ENABLED      = 14,
   PORT_SOURCE_LEVEL = 15,
-  PORT_BLOCKS = 16, // counts the effect's run() calls: the meter ports are live while it moves
-  PORT_COUNT  = 17,
+  PORT_BLOCKS       = 16, // the effect's run() calls: the meter ports are live while it moves
+  PORT_COUNT        = 17,
 };
 
 } // namespace kelvorande
