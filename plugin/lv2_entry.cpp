@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: ISC
 // The effect's LV2 descriptor and the library's single exported symbol.
 #include "ducker_dsp.hpp"
-#include "inline_display.hpp"
 #include "instance_meters.hpp"
 #include "meter_writer.hpp"
+#include "parameters.hpp"
 #include "peak_hold.hpp"
 #include "port_map.hpp"
 #include "published_meters.hpp"
+#include "strip_display.hpp"
 
 #include <cstring>
 #include <lv2/core/lv2.h>
@@ -27,8 +28,9 @@ struct Ducker {
   PeakHold        hold; // what the meter ports and the file show
   SharedMeterFile meters;
   PublishedMeters own_meters; // for a UI in the same process, through INSTANCE_METERS_URI
-  InlineDisplay   strip;      // the picture in a host's mixer strip
+  StripDisplay    strip;      // the picture in a host's mixer strip
   float*          ports[PORT_COUNT] = {};
+  float           blocks            = 0.0f; // what PORT_BLOCKS shows: run() calls, wrapping
 };
 
 // Host, instantiation threading class: the only place that allocates or touches the file system.
@@ -95,6 +97,10 @@ void run(LV2_Handle handle, uint32_t frames) noexcept
   store(p[PORT_GAIN], held.gain);
   store(p[PORT_SOURCE_LEVEL], held.source_level); // optional, like the bypass
   self.meters.publish(held);
+  // A host that keeps sending a UI the last meter values while the effect is off sends this
+  // one unchanged too: the UI shows the meters as live only while it moves.
+  self.blocks = self.blocks < parameter(PORT_BLOCKS).max ? self.blocks + 1.0f : 0.0f;
+  store(p[PORT_BLOCKS], self.blocks); // optional, like the bypass
 
   // The mixer strip's picture gathers the blocks into steps of its own.
   self.strip.record(block.gain, block.key_level, frames);
@@ -120,7 +126,7 @@ int read_own_meters(void* handle, MeterSnapshot* out) noexcept
 const InstanceMetersInterface instance_meters = { read_own_meters };
 
 // Host, its GUI thread, concurrently with run(); one call at a time.
-InlineDisplaySurface* render_strip(LV2_Handle handle, uint32_t width, uint32_t max_height) noexcept
+StripDisplaySurface* render_strip(LV2_Handle handle, uint32_t width, uint32_t max_height) noexcept
 {
   if (handle == nullptr) {
     return nullptr;
@@ -128,15 +134,15 @@ InlineDisplaySurface* render_strip(LV2_Handle handle, uint32_t width, uint32_t m
   return static_cast<Ducker*>(handle)->strip.render(width, max_height);
 }
 
-const InlineDisplayInterface inline_display = { render_strip };
+const StripDisplayInterface strip_display = { render_strip };
 
 const void* extension_data(const char* uri) noexcept
 {
   if (uri != nullptr && std::strcmp(uri, INSTANCE_METERS_URI) == 0) {
     return &instance_meters;
   }
-  if (uri != nullptr && std::strcmp(uri, INLINE_DISPLAY_INTERFACE_URI) == 0) {
-    return &inline_display;
+  if (uri != nullptr && std::strcmp(uri, STRIP_DISPLAY_INTERFACE_URI) == 0) {
+    return &strip_display;
   }
   return nullptr;
 }

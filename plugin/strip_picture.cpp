@@ -63,14 +63,17 @@ double depth_px(float gain, int height) noexcept
 }
 
 // The key trace's row from the top edge, or -1 for no trace. Whole rows: a one-pixel line split
-// over two rows would show in neither colour at the sizes of a mixer strip.
+// over two rows would show in neither colour at the sizes of a mixer strip. Where the picture has
+// three rows or more, the axis leaves the top and bottom rows free for the trace's dark edges, so
+// that a loud key reads over the reduction too.
 int key_row(float key, int height) noexcept
 {
   if (!(key > KEY_FLOOR)) {
     return -1;
   }
-  const double db = std::min(20.0 * std::log10(static_cast<double>(key)), 0.0);
-  return static_cast<int>(std::lround(-db / KEY_RANGE_DB * (height - 1)));
+  const double db     = std::min(20.0 * std::log10(static_cast<double>(key)), 0.0);
+  const int    margin = height >= 3 ? 1 : 0;
+  return margin + static_cast<int>(std::lround(-db / KEY_RANGE_DB * (height - 1 - 2 * margin)));
 }
 
 } // namespace
@@ -137,13 +140,20 @@ void draw_strip_picture(const StripStep* steps, uint32_t count, const StripPixel
     }
 
     // The trace: one pixel thick, joined to the column before by a vertical run between the
-    // two rows.
+    // two rows, with a pixel of the well's dark above and below it, which sets it off from the
+    // reduction's red.
     const int row = key_row(loudest, h);
     if (row >= 0) {
       const int from = last_row >= 0 ? std::min(row, last_row) : row;
       const int to   = last_row >= 0 ? std::max(row, last_row) : row;
       for (int y = from; y <= to; ++y) {
         column[static_cast<int64_t>(y) * target.stride] = key;
+      }
+      if (from > 0) {
+        column[static_cast<int64_t>(from - 1) * target.stride] = well;
+      }
+      if (to + 1 < h) {
+        column[static_cast<int64_t>(to + 1) * target.stride] = well;
       }
     }
     last_row = row;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: ISC
 // The mixer strip's picture of the ducking, drawn from values alone (no host, no cairo): the
 // last few seconds of gain reduction, newest at the right, as an area in the GR colour hanging
-// from the top edge into the well, and the key's level as a thin trace over it.
+// from the top edge into the well, and the key's level as a thin trace over it, edged in the
+// well's dark.
 #pragma once
 
 #include "strip_history.hpp"

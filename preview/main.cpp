@@ -137,8 +137,11 @@ RunResult run(const Options& options, UiHost& ui, EffectHost& effect, bool with_
   auto       next = start;
   effect.start();
   while (result.window_open) {
+    // What a host does between idle calls: the effect's meter outputs and its block counter
+    // become port events.
     if (with_effect) {
-      for (uint32_t port : { PORT_KEY_LEVEL, PORT_OUT_LEVEL, PORT_GAIN, PORT_SOURCE_LEVEL }) {
+      for (uint32_t port :
+           { PORT_KEY_LEVEL, PORT_OUT_LEVEL, PORT_GAIN, PORT_SOURCE_LEVEL, PORT_BLOCKS }) {
         ui.port_event(port, effect.output(port));
       }
     }

@@ -30,10 +30,11 @@ inline constexpr Parameter PARAMETERS[] = {
   { PORT_GAIN, 0.0f, 1.0f, 1.0f },          // linear factor
   { PORT_ENABLED, 0.0f, 1.0f, 1.0f },       // the host's bypass: off / on
   { PORT_SOURCE_LEVEL, 0.0f, 1.0f, 0.0f },  // linear
+  { PORT_BLOCKS, 0.0f, 65535.0f, 0.0f },    // run() calls, back to 0 after the maximum
 };
 inline constexpr int PARAMETER_COUNT = static_cast<int>(sizeof PARAMETERS / sizeof PARAMETERS[0]);
 
-// The row of a control port (PORT_THRESHOLD .. PORT_SOURCE_LEVEL).
+// The row of a control port (PORT_THRESHOLD .. PORT_BLOCKS).
 constexpr const Parameter& parameter(uint32_t port) noexcept
 {
   return PARAMETERS[port - PORT_THRESHOLD];

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 // The effect's port map, the one both the effect and the UI build from; its Turtle description
-// gives the same indices. The UI handles 6 to 13 and 15. The host's bypass (14) and the source's
-// level (15) came last, so every earlier port kept its index.
+// gives the same indices. The UI handles 6 to 13, 15 and 16. The host's bypass (14), the source's
+// level (15) and the block counter (16) came last, so every earlier port kept its index.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,8 @@ enum Port : uint32_t {
   PORT_GAIN         = 13,
   PORT_ENABLED      = 14,
   PORT_SOURCE_LEVEL = 15,
-  PORT_COUNT        = 16,
+  PORT_BLOCKS       = 16, // the effect's run() calls: the meter ports are live while it moves
+  PORT_COUNT        = 17,
 };
 
 } // namespace kelvorande

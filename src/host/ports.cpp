@@ -21,12 +21,16 @@ void ui_port_event(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t /
   if (size != 4 || buffer == nullptr || handle == nullptr) {
     return;
   }
+  float value;
+  std::memcpy(&value, buffer, sizeof value);
+  if (port == PORT_BLOCKS) {
+    block_counter_event(static_cast<UiInstance*>(handle)->port_blocks, value, monotonic_ns());
+    return;
+  }
   float* field = port_field(*static_cast<UiInstance*>(handle), port);
   if (field == nullptr) {
     return;
   }
-  float value;
-  std::memcpy(&value, buffer, sizeof value);
   relaxed_store(*field, value);
   if (is_meter_port(port)) {
     relaxed_store(static_cast<UiInstance*>(handle)->port_meters_ns, monotonic_ns());

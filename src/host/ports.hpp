@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-// Control ports 6 to 13 and 15 in the UI: port event reception, the port write and the sink
-// through which the pointer interaction writes.
+// Control ports 6 to 13, 15 and 16 in the UI: port event reception, the port write and the
+// sink through which the pointer interaction writes.
 #pragma once
 
 #include "input/port_sink.hpp"
@@ -16,7 +16,7 @@ struct UiInstance;
 
 // Host thread; never concurrent with another call for this instance.
 // Stores the value bit for bit without `lock` (relaxed); the next pump cycle draws it. A meter
-// port's event also notes when it came.
+// port's event also notes when it came, and the block counter's whether it moved.
 void ui_port_event(LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format,
                    const void* buffer) noexcept;
 

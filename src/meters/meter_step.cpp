@@ -2,6 +2,7 @@
 #include "meters/meter_step.hpp"
 
 #include "meters/gain_reduction.hpp"
+#include "state/block_counter.hpp"
 #include "state/history.hpp"
 #include "state/ui_state.hpp"
 
@@ -49,13 +50,27 @@ MeterSnapshot instance_meters(UiState& ui, int64_t now_ns) noexcept
   return SILENCE;
 }
 
-// The latest values of the meter ports, if one of them came recently enough. An event stamped
-// just after this step's clock reading counts as recent too.
+// The latest values of the meter ports, while they are live: when the host forwards the block
+// counter, while it moves, and silence once it stands still, as for a stopped own instance;
+// else while one of them came recently enough (an event stamped just after this step's clock
+// reading counts as recent too). A host that sends no meter port at all leaves the file.
 bool port_meters(const UiState& ui, int64_t now_ns, MeterSnapshot* snap) noexcept
 {
   const int64_t at = relaxed_load(ui.port_meters_ns);
-  if (at == 0 || now_ns - at > PORT_EVENTS_FRESH_NS) {
+  if (at == 0) {
     return false;
+  }
+  switch (block_counter_state(ui.port_blocks, now_ns, PORT_EVENTS_FRESH_NS)) {
+    case EffectRuns::no:
+      *snap = SILENCE;
+      return true;
+    case EffectRuns::unknown:
+      if (now_ns - at > PORT_EVENTS_FRESH_NS) {
+        return false;
+      }
+      break;
+    case EffectRuns::yes:
+      break; // values that stay the same may not come again: the latest stand
   }
   *snap = { relaxed_load(ui.port_meters.key_level), relaxed_load(ui.port_meters.out_level),
             relaxed_load(ui.port_meters.gain), relaxed_load(ui.port_meters.source_level) };

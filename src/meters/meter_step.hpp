@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 // Meter step: once per pump cycle takes one snapshot and appends one history sample. The values
 // come from the first of these that has them: the UI's own effect instance, when the host gave
-// access to it; else the meter port events, while they keep coming; else the snapshot file.
+// access to it; else the meter port events, while the effect runs; else the snapshot file.
 #pragma once
 
 #include "meter_snapshot.hpp"
@@ -16,7 +16,8 @@ struct UiState;
 // switch, a bypass that stops calling run()): the meters show silence until blocks come again.
 inline constexpr int64_t INSTANCE_STOPPED_NS = 250'000'000;
 
-// Meter port events are the meters while one came this recently: a host that forwards the
+// Meter port events are the meters while the block counter moved this recently, or, from a host
+// that does not forward the counter, while one came this recently: a host that forwards the
 // effect's output ports then shows each UI its own instance, also out of process.
 inline constexpr int64_t PORT_EVENTS_FRESH_NS = 250'000'000;
 

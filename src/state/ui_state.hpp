@@ -4,6 +4,7 @@
 // this alone, without X or cairo.
 #pragma once
 
+#include "state/block_counter.hpp"
 #include "state/history.hpp"
 #include "state/instance_feed.hpp"
 
@@ -36,6 +37,7 @@ struct UiState {
   int64_t       feed_block_ns;  // monotonic time of the step that last got a block from it, 0: none
   MeterSnapshot port_meters;    // the latest events of the meter ports 11, 12, 13 and 15
   int64_t       port_meters_ns; // monotonic time of the latest of them, 0 before the first
+  BlockCounter  port_blocks;    // the events of the effect's block counter (block_counter.hpp)
 };
 
 // drag_mode codes

@@ -46,8 +46,8 @@ void no_write_expected(LV2UI_Controller, uint32_t, uint32_t, uint32_t, const voi
 void port_event(UiInstance& ui, FuzzedDataProvider& in)
 {
   const auto     flags = in.ConsumeIntegral<uint8_t>();
-  const uint32_t port =
-    (flags & 1) != 0 ? in.ConsumeIntegral<uint32_t>() : in.ConsumeIntegralInRange<uint32_t>(0, 15);
+  const uint32_t port  = (flags & 1) != 0 ? in.ConsumeIntegral<uint32_t>()
+                                          : in.ConsumeIntegralInRange<uint32_t>(0, PORT_COUNT - 1);
   const uint32_t size =
     (flags & 2) != 0 ? in.ConsumeIntegral<uint32_t>() : in.ConsumeIntegralInRange<uint32_t>(0, 8);
   const uint32_t format      = in.ConsumeIntegral<uint32_t>();

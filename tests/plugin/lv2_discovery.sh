@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: ISC
-# Checks what lilv makes of the installed bundle: the effect, its author, its 16 ports with their
+# Checks what lilv makes of the installed bundle: the effect, its author, its 17 ports with their
 # groups and designations, its presets and its X11 UI, all from that bundle.
 # Exit 77 (skipped) without lilv-utils.
 set -eu
@@ -23,7 +23,7 @@ lv2ls | grep -qx "$uri" || fail "lv2ls does not list $uri"
 info=$(lv2info "$uri") || fail "lv2info $uri failed"
 echo "$info"
 ports=$(echo "$info" | grep -cE '^[[:space:]]*Port [0-9]+:$') || true
-[ "$ports" -eq 16 ] || fail "$ports ports, want 16"
+[ "$ports" -eq 17 ] || fail "$ports ports, want 17"
 echo "$info" | grep -qE '^[[:space:]]*Author:[[:space:]]+Kelvorande developers$' || fail "no author"
 
 # One port's block of lv2info's listing, without its indentation.
@@ -46,6 +46,7 @@ echo "$block" | grep -qxE 'Designation:[[:space:]]+http://lv2plug.in/ns/lv2core#
   fail "port 14 is not designated lv2:enabled"
 echo "$block" | grep -qxE 'Default:[[:space:]]+1\.0+' || fail "port 14 does not default to on"
 port 15 | grep -qxE 'Symbol:[[:space:]]+source_level' || fail "port 15 is not source_level"
+port 16 | grep -qxE 'Symbol:[[:space:]]+blocks' || fail "port 16 is not blocks"
 
 presets=$(echo "$info" | sed -n '/Presets:/,/^$/p')
 for label in "Voice-over on music" "Podcast host over guest" "Kick ducks bass" \
@@ -60,4 +61,4 @@ echo "$info" | grep -qE "Binary:[[:space:]]+file://$LV2_PATH/.*/kelvorande_ui.so
   fail "the UI binary is not the installed kelvorande_ui.so"
 echo "$info" | grep -qE "Binary:[[:space:]]+file://$LV2_PATH/.*/kelvorande_ducker.so$" ||
   fail "the effect binary is not the installed kelvorande_ducker.so"
-echo "found $uri with 16 ports in their groups, 4 presets and its X11 UI"
+echo "found $uri with 17 ports in their groups, 4 presets and its X11 UI"

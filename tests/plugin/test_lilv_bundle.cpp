@@ -7,12 +7,12 @@
 
 #include "ducker_settings.hpp"
 #include "host/ports.hpp"
-#include "inline_display_abi.hpp"
 #include "input/drag.hpp"
 #include "parameters.hpp"
 #include "render/canvas.hpp"
 #include "render/knob.hpp"
 #include "state/ui_state.hpp"
+#include "strip_display_abi.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,7 @@
 #include <lilv/lilv.h>
 #include <limits>
 #include <lv2/atom/atom.h>
+#include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
@@ -120,12 +121,12 @@ TEST_F(InstalledBundle, ManifestCarriesTheProjectsVersion)
 
 // Hosts with mixer strips look for the inline display in the effect's data before they ask the
 // effect for it; its one feature is optional, so every other host loads the effect as before.
-TEST_F(InstalledBundle, DescribesTheInlineDisplayWithItsFeatureOptional)
+TEST_F(InstalledBundle, DescribesTheStripDisplayWithItsFeatureOptional)
 {
   using namespace kelvorande::ducker;
-  EXPECT_TRUE(lilv_plugin_has_extension_data(plugin_, uri(INLINE_DISPLAY_INTERFACE_URI)));
+  EXPECT_TRUE(lilv_plugin_has_extension_data(plugin_, uri(STRIP_DISPLAY_INTERFACE_URI)));
   LilvNodes* optional = lilv_plugin_get_optional_features(plugin_);
-  EXPECT_TRUE(lilv_nodes_contains(optional, uri(INLINE_DISPLAY_QUEUE_DRAW_URI)));
+  EXPECT_TRUE(lilv_nodes_contains(optional, uri(STRIP_DISPLAY_QUEUE_DRAW_URI)));
   lilv_nodes_free(optional);
   LilvNodes* required = lilv_plugin_get_required_features(plugin_);
   EXPECT_EQ(lilv_nodes_size(required), 0u);
@@ -133,10 +134,10 @@ TEST_F(InstalledBundle, DescribesTheInlineDisplayWithItsFeatureOptional)
 }
 
 // A host that reads the effect's data but never the UI's own file still sees the UI's features
-// and its port notifications, one for each of the four meter outputs.
+// and its port notifications, one for each of the four meter outputs and the block counter.
 TEST_F(InstalledBundle, UiDescriptionReachesAHostThatReadsOnlyTheEffect)
 {
-  ASSERT_EQ(lilv_plugin_get_num_ports(plugin_), 16u); // loads the effect's data
+  ASSERT_EQ(lilv_plugin_get_num_ports(plugin_), kelvorande::PORT_COUNT); // loads the effect's data
   EXPECT_TRUE(lilv_world_ask(world_, ui_uri_, core("optionalFeature"), uri(LV2_UI__parent)));
   EXPECT_TRUE(lilv_world_ask(world_, ui_uri_, core("extensionData"), uri(LV2_UI__idleInterface)));
   LilvNodes* notifications =
@@ -151,18 +152,18 @@ TEST_F(InstalledBundle, UiDescriptionReachesAHostThatReadsOnlyTheEffect)
   }
   lilv_nodes_free(notifications);
   std::sort(symbols.begin(), symbols.end());
-  EXPECT_EQ(symbols,
-            (std::vector<std::string>{ "gain", "key_level", "out_level", "source_level" }));
+  EXPECT_EQ(symbols, (std::vector<std::string>{ "blocks", "gain", "key_level", "out_level",
+                                                "source_level" }));
 }
 
 // Ports come after the ones before them, so sessions and presets stored with an older version
 // keep their meaning: every index keeps its symbol.
 TEST_F(InstalledBundle, EveryPortKeepsItsIndex)
 {
-  const char* const symbols[] = { "source_l",  "source_r", "key_l",     "key_r",
-                                  "out_l",     "out_r",    "threshold", "amount",
-                                  "attack",    "release",  "keypass",   "key_level",
-                                  "out_level", "gain",     "enabled",   "source_level" };
+  const char* const symbols[] = { "source_l",     "source_r",  "key_l",     "key_r",  "out_l",
+                                  "out_r",        "threshold", "amount",    "attack", "release",
+                                  "keypass",      "key_level", "out_level", "gain",   "enabled",
+                                  "source_level", "blocks" };
   ASSERT_EQ(lilv_plugin_get_num_ports(plugin_), std::size(symbols));
   static_assert(std::size(symbols) == kelvorande::PORT_COUNT);
   for (uint32_t i = 0; i < std::size(symbols); ++i) {
@@ -170,9 +171,16 @@ TEST_F(InstalledBundle, EveryPortKeepsItsIndex)
     ASSERT_NE(port, nullptr) << i;
     EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin_, port)), symbols[i]) << i;
   }
-  const LilvPort* source = lilv_plugin_get_port_by_index(plugin_, kelvorande::PORT_SOURCE_LEVEL);
-  EXPECT_TRUE(lilv_port_is_a(plugin_, source, core("OutputPort")));
-  EXPECT_TRUE(lilv_port_has_property(plugin_, source, core("connectionOptional")));
+  // The ports added after the first release are outputs that a host need not connect; the
+  // block counter is no control for a host to show.
+  for (uint32_t i : { kelvorande::PORT_SOURCE_LEVEL, kelvorande::PORT_BLOCKS }) {
+    SCOPED_TRACE(symbols[i]);
+    const LilvPort* added = lilv_plugin_get_port_by_index(plugin_, i);
+    EXPECT_TRUE(lilv_port_is_a(plugin_, added, core("OutputPort")));
+    EXPECT_TRUE(lilv_port_has_property(plugin_, added, core("connectionOptional")));
+  }
+  const LilvPort* blocks = lilv_plugin_get_port_by_index(plugin_, kelvorande::PORT_BLOCKS);
+  EXPECT_TRUE(lilv_port_has_property(plugin_, blocks, uri(LV2_PORT_PROPS__notOnGUI)));
 }
 
 // The Turtle description, the effect and the UI agree on every control port's range and

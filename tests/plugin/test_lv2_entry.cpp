@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 // Tests the built effect module as a host sees it: its one descriptor, the port map behind it,
 // hostile control values, the host's bypass, in-place buffers and the meters it publishes on its
-// ports, to the UI's file and to a UI in the same process.
+// ports, to the UI's file and to a UI in the same process, and the block counter beside them.
 #include "fake_effect.hpp"
 #include "instance_meters.hpp"
 #include "meter_feed.hpp"
@@ -336,4 +336,36 @@ TEST_F(DuckerModule, HoldsEachBlocksPeaksOnTheMeterPortsAndInTheFile)
       }
     }
   }
+}
+
+// The block counter (16) goes up by one with every run() that processes a block, from its
+// maximum back to 0, and stands still while none is processed: for a UI in another process it
+// tells the meters of a running effect from the last ones repeated. Optional, like 14 and 15.
+TEST_F(DuckerModule, CountsEveryProcessedBlockOnPort16)
+{
+  REQUIRE_PRIVATE_SHM();
+  HostedEffect fx(module_, 48000.0, 1);
+  ASSERT_NE(fx.handle(), nullptr);
+  fx.run();
+  const float first = fx.control(PORT_BLOCKS);
+  fx.run();
+  EXPECT_EQ(fx.control(PORT_BLOCKS), first + 1.0f);
+  fx.connect(PORT_OUT_L, nullptr);
+  fx.run();
+  EXPECT_EQ(fx.control(PORT_BLOCKS), first + 1.0f) << "no block processed, no count";
+  fx.connect(PORT_OUT_L, fx.audio(PORT_OUT_L).data());
+
+  const auto wrap   = static_cast<int>(parameter(PORT_BLOCKS).max) + 1;
+  float      before = fx.control(PORT_BLOCKS);
+  for (int i = 0; i < wrap; ++i) {
+    fx.run();
+    const float now = fx.control(PORT_BLOCKS);
+    ASSERT_EQ(now, before == parameter(PORT_BLOCKS).max ? 0.0f : before + 1.0f) << i;
+    before = now;
+  }
+  EXPECT_EQ(before, first + 1.0f) << "a whole turn comes back to where it was";
+
+  fx.connect(PORT_BLOCKS, nullptr);
+  fx.run();
+  EXPECT_TRUE(std::isfinite(fx.audio(PORT_OUT_L)[0])) << "runs without the port";
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: ISC
 // Tests the mixer strip's picture drawn from steps alone: the reduction hangs from the top edge
-// as deep as its scale says, the key's trace stands at its level, the newest step is at the
-// right edge at every width, and a short history leaves the left part bare.
+// as deep as its scale says, the key's trace stands at its level edged in dark, the newest step
+// is at the right edge at every width, and a short history leaves the left part bare.
 #include "palette.hpp"
 #include "strip_picture.hpp"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <cstdlib>
@@ -76,24 +77,45 @@ TEST(StripPicture, TheReductionHangsFromTheTopAsDeepAsItsScale)
   }
 }
 
-TEST(StripPicture, TheKeyTraceStandsAtItsLevelAndSilenceDrawsNone)
+// Over the well and over a reduction as deep as the picture, the trace stands at its level with
+// a pixel of the well's dark above and below it, so that a loud key reads over the red too.
+TEST(StripPicture, TheKeyTraceStandsAtItsLevelEdgedInDarkAndSilenceDrawsNone)
 {
-  // At 31 rows the axis' 72 dB span 30 rows between the top and the bottom row's middle.
+  // At 31 rows the axis' 72 dB span the 28 rows between the middles of rows 1 and 29, leaving
+  // the top and the bottom row for the edges.
   struct Row {
     float key;
     int   row; // -1: no trace
   };
-  const Row rows[] = { { 1.0f, 0 },    { 2.0f, 0 },     { 0.0158489f, 15 },
-                       { 0.001f, 25 }, { 0.0001f, -1 }, { 0.0f, -1 } };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.key);
-    const std::vector<StripStep> steps(STRIP_SPAN, StripStep{ 1.0f, r.key });
-    const Picture                p(steps, 90, 31);
-    EXPECT_EQ(draws_nothing(steps.back()), r.row < 0);
-    for (int y = 0; y < p.height; ++y) {
-      EXPECT_EQ(p.at(45, y), y == r.row ? strip_argb_key() : strip_argb_well()) << "row " << y;
+  const Row rows[] = { { 1.0f, 1 },    { 2.0f, 1 },     { 0.0158489f, 15 },
+                       { 0.001f, 24 }, { 0.0001f, -1 }, { 0.0f, -1 } };
+  for (const float gain : { 1.0f, 0.0f }) {
+    SCOPED_TRACE(gain == 1.0f ? "over the well" : "over the reduction");
+    const uint32_t under = gain == 1.0f ? strip_argb_well() : strip_argb_gr();
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.key);
+      const std::vector<StripStep> steps(STRIP_SPAN, StripStep{ gain, r.key });
+      const Picture                p(steps, 90, 31);
+      EXPECT_EQ(draws_nothing(steps.back()), r.row < 0 && gain == 1.0f);
+      for (int y = 0; y < p.height; ++y) {
+        const uint32_t want = y == r.row                                         ? strip_argb_key()
+                              : r.row >= 0 && (y == r.row - 1 || y == r.row + 1) ? strip_argb_well()
+                                                                                 : under;
+        EXPECT_EQ(p.at(45, y), want) << "row " << y;
+      }
     }
   }
+  // A jump from -60 dB to 0 dB joins the two rows in one column, edged above and below the run.
+  std::vector<StripStep> jump(STRIP_SPAN, StripStep{ 0.0f, 0.001f });
+  std::fill(jump.begin() + STRIP_SPAN / 2, jump.end(), StripStep{ 0.0f, 1.0f });
+  const Picture p(jump, static_cast<int>(STRIP_SPAN), 31);
+  const int     x = static_cast<int>(STRIP_SPAN) / 2;
+  EXPECT_EQ(p.at(x, 0), strip_argb_well());
+  for (int y = 1; y <= 24; ++y) {
+    EXPECT_EQ(p.at(x, y), strip_argb_key()) << "row " << y;
+  }
+  EXPECT_EQ(p.at(x, 25), strip_argb_well());
+  EXPECT_EQ(p.at(x, 26), strip_argb_gr());
 }
 
 TEST(StripPicture, TheNewestStepIsAtTheRightEdgeAtEveryWidth)

@@ -12,12 +12,12 @@
 #include "host/instance.hpp"
 #include "host/lifecycle.hpp"
 #include "host/ports.hpp"
-#include "inline_display_abi.hpp"
 #include "instance_meters.hpp"
 #include "pixels.hpp"
 #include "private_shm.hpp"
 #include "render/draw.hpp"
 #include "state/history.hpp"
+#include "strip_display_abi.hpp"
 #include "xvfb.hpp"
 
 #include <atomic>
@@ -327,16 +327,16 @@ TEST(EffectAllocations, RunAndTheMeterHandOverAllocateAndLockNothing)
   require_counting();
   REQUIRE_PRIVATE_SHM(); // the effect writes the meter file
   using namespace kelvorande::ducker;
-  test::EffectModule     module;
-  int                    requests = 0;
-  InlineDisplayQueueDraw queue_draw{ &requests, [](void* n) { ++*static_cast<int*>(n); } };
-  test::Features         features;
-  features.add(INLINE_DISPLAY_QUEUE_DRAW_URI, &queue_draw);
+  test::EffectModule    module;
+  int                   requests = 0;
+  StripDisplayQueueDraw queue_draw{ &requests, [](void* n) { ++*static_cast<int*>(n); } };
+  test::Features        features;
+  features.add(STRIP_DISPLAY_QUEUE_DRAW_URI, &queue_draw);
   test::HostedEffect fx(module, 48000.0, 4096, features.get());
   const auto*        meters = static_cast<const InstanceMetersInterface*>(
     module.descriptor->extension_data(INSTANCE_METERS_URI));
-  const auto* strip = static_cast<const InlineDisplayInterface*>(
-    module.descriptor->extension_data(INLINE_DISPLAY_INTERFACE_URI));
+  const auto* strip = static_cast<const StripDisplayInterface*>(
+    module.descriptor->extension_data(STRIP_DISPLAY_INTERFACE_URI));
   ASSERT_NE(meters, nullptr);
   ASSERT_NE(strip, nullptr);
   fx.set_inputs(0.5f, 0.8f);

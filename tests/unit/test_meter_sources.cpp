@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: ISC
 // Tests where the meter step takes its values and that no peak is lost on the way: the own
-// instance first, else meter port events that came within 250 ms, else the file; an own instance
-// that has processed no block for 250 ms shows silence until blocks come again; and with the
-// real effect, short key bursts reach the history and the KEY bar, in process and through ports
-// that a host forwards at 25 Hz.
+// instance first, else meter port events while the block counter moves (or, from a host that
+// does not forward it, that came within 250 ms), else the file; an own instance that has
+// processed no block for 250 ms, like a counter that stands still for as long, shows silence
+// until blocks come again; and with the real effect, short key bursts reach the history and the
+// KEY bar, in process and through ports that a host forwards at 25 Hz.
 #include "fake_effect.hpp"
 #include "host/instance_access.hpp"
 #include "host/ports.hpp"
@@ -15,8 +16,12 @@
 #include "state/history.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 #include <utility>
@@ -187,6 +192,100 @@ TEST(MeterSources, AStoppedInstanceShowsSilenceUntilItsNextBlock)
 
 namespace {
 
+// A host's forwarding at `t`: the four meter ports and, unless told otherwise, the block counter.
+// The events are stamped with `t` instead of the clock, so that a test walks its own time.
+void forward_at(UiInstance& ui, int64_t t, const MeterSnapshot& m)
+{
+  send_meters(ui, m);
+  ui.port_meters_ns = t;
+}
+
+void count_at(UiInstance& ui, int64_t t, float blocks)
+{
+  block_counter_event(ui.port_blocks, blocks, t);
+}
+
+} // namespace
+
+// A host that keeps sending the last meter values while the effect is off sends the block
+// counter unchanged with them: the meters are live while the counter moved within 250 ms and
+// silent after, whatever the meter ports do. A counter sent only once, at the UI's start, says
+// nothing, and a host that sends no meter port leaves the file.
+TEST(MeterSources, TheBlockCounterTellsLiveMeterEventsFromRepeatedOnes)
+{
+  const MeterSnapshot ports{ 0.6f, 0.3f, 0.2f, 0.35f };
+  const MeterSnapshot file{ 0.9f, 0.8f, 0.7f, 0.6f };
+  const float         nan = std::numeric_limits<float>::quiet_NaN();
+  enum Source { PORTS, SILENT, FILE_ };
+  struct Count {
+    int64_t at_ms;
+    float   value;
+  };
+  struct Row {
+    const char*        what;
+    std::vector<Count> counts;
+    int64_t            meters_ms; // < 0: no meter port event
+    int64_t            now_ms;
+    Source             shown;
+  };
+  const Row rows[] = {
+    { "moving", { { 0, 1 }, { 25, 2 } }, 25, 100, PORTS },
+    { "moved 250 ms ago", { { 0, 1 }, { 25, 2 }, { 50, 2 } }, 270, 275, PORTS },
+    { "still for 251 ms, meters repeated", { { 0, 1 }, { 25, 2 }, { 250, 2 } }, 276, 276, SILENT },
+    { "forwarded, never moved: the UI opened on a stopped effect",
+      { { 0, 5 }, { 25, 5 } },
+      25,
+      30,
+      SILENT },
+    { "moving, meters unchanged and so not sent again", { { 0, 1 }, { 990, 2 } }, 0, 1000, PORTS },
+    { "wraps: a move", { { 0, 65535 }, { 25, 0 } }, 25, 30, PORTS },
+    { "a NaN repeated stands still", { { 0, nan }, { 25, nan } }, 25, 30, SILENT },
+    { "moving again after it stood still", { { 0, 1 }, { 25, 1 }, { 600, 2 } }, 600, 610, PORTS },
+    { "sent once at the start: the meters as they come", { { 0, 5 } }, 100, 110, PORTS },
+    { "sent once, meters stale: the file", { { 0, 5 } }, 0, 300, FILE_ },
+    { "moving, no meter port ever: the file", { { 0, 1 }, { 25, 2 } }, -1, 30, FILE_ },
+  };
+  const int64_t t0 = 1000 * MS;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto ui = std::make_unique<UiInstance>();
+    set_parameter_defaults(*ui);
+    for (const Count& c : row.counts) {
+      count_at(*ui, t0 + c.at_ms * MS, c.value);
+    }
+    if (row.meters_ms >= 0) {
+      forward_at(*ui, t0 + row.meters_ms * MS, ports);
+    }
+    TempMeterFile meter_file(file);
+    meter_step(*ui, t0 + row.now_ms * MS, meter_file.path());
+    EXPECT_TRUE(shows(*ui, row.shown == PORTS ? ports : row.shown == SILENT ? SILENCE : file));
+  }
+}
+
+// The counter's port events reach the counter and no other field; the first is where it stands,
+// the second that differs a move.
+TEST(MeterSources, BlockCounterEventsReachTheCounterAlone)
+{
+  auto ui = std::make_unique<UiInstance>();
+  set_parameter_defaults(*ui);
+  UiState&                                   state = *ui;
+  std::array<unsigned char, sizeof(UiState)> before;
+  std::memcpy(before.data(), &state, sizeof state);
+  const float first = 7.0f, same = 7.0f, next = 8.0f;
+  ui_port_event(ui.get(), PORT_BLOCKS, sizeof first, 0, &first);
+  ui_port_event(ui.get(), PORT_BLOCKS, sizeof same, 0, &same);
+  EXPECT_EQ(state.port_blocks.forwarded, 1);
+  EXPECT_EQ(state.port_blocks.moved_ns, 0);
+  const int64_t sent = monotonic_ns();
+  ui_port_event(ui.get(), PORT_BLOCKS, sizeof next, 0, &next);
+  EXPECT_GE(state.port_blocks.moved_ns, sent);
+  std::memcpy(&state.port_blocks, before.data() + offsetof(UiState, port_blocks),
+              sizeof state.port_blocks);
+  EXPECT_EQ(std::memcmp(&state, before.data(), sizeof state), 0) << "nothing else changed";
+}
+
+namespace {
+
 constexpr uint32_t BLOCK        = 256;  // at 48 kHz: 187.5 blocks a second
 constexpr uint32_t STEP_FRAMES  = 800;  // the UI's 60 cycles a second
 constexpr uint32_t BURST_EVERY  = 4800; // 100 ms
@@ -277,4 +376,54 @@ TEST(MeterSources, ALoneShortBurstLightsTheKeyBar)
   const double mid = KEY_BAR_Y + BAR_H / 2.0;
   EXPECT_TRUE(pixel_is(off.at(PLOT_X + PLOT_W * BURST_LEVEL - 3.0, mid), COL_KEY));
   EXPECT_TRUE(pixel_is(off.at(PLOT_X + PLOT_W * BURST_LEVEL + 3.0, mid), COL_WELL));
+}
+
+// A host that runs the UI in another process and forwards every output port each 25 ms, also
+// while the effect is switched off (Carla to its UI bridge): with the real effect ducking under
+// a loud key, the UI goes silent within 0.5 s of the switch-off, however long the meters are
+// repeated, and is live again within 0.5 s of the switch-on.
+TEST(MeterSources, MetersStopAndGoWithTheEffectThatAHostSwitchesOffAndOn)
+{
+  REQUIRE_PRIVATE_SHM();
+  EffectModule module;
+  HostedEffect fx(module, 48000.0, BLOCK);
+  fx.set_inputs(0.5f, 0.5f);
+  auto ui = std::make_unique<UiInstance>();
+  set_parameter_defaults(*ui);
+  const auto forward = [&](int64_t t) {
+    forward_at(*ui, t,
+               { fx.control(PORT_KEY_LEVEL), fx.control(PORT_OUT_LEVEL), fx.control(PORT_GAIN),
+                 fx.control(PORT_SOURCE_LEVEL) });
+    count_at(*ui, t, fx.control(PORT_BLOCKS));
+  };
+  // Milliseconds of running or not, a block each 5.3 ms, a forward each 25 and a meter step each
+  // 16; the time from a switch until the UI shows it.
+  int64_t    now_ms = 0;
+  const auto play   = [&](bool on, int64_t ms, bool silent_at_end) {
+    const int64_t from     = now_ms;
+    int64_t       shown_ms = -1;
+    for (; now_ms < from + ms; ++now_ms) {
+      if (on && now_ms * 48 / BLOCK != (now_ms + 1) * 48 / BLOCK) {
+        fx.run();
+      }
+      if (now_ms % 25 == 0) {
+        forward(now_ms * MS + 1);
+      }
+      if (now_ms % 16 == 0) {
+        meter_step(*ui, now_ms * MS + 1, "/nonexistent/meters");
+        const bool silent = shows(*ui, SILENCE);
+        shown_ms = silent == silent_at_end ? (shown_ms < 0 ? now_ms - from : shown_ms) : -1;
+      }
+    }
+    return shown_ms;
+  };
+  play(true, 1000, false);
+  ASSERT_LT(fx.control(PORT_GAIN), 0.5f) << "the effect ducks";
+  const int64_t off = play(false, 2000, true);
+  EXPECT_GE(off, 0) << "silent at the end of 2 s off";
+  EXPECT_LE(off, 500);
+  const int64_t on = play(true, 1000, false);
+  EXPECT_GE(on, 0) << "live at the end of 1 s on";
+  EXPECT_LE(on, 500);
+  EXPECT_TRUE(shows(*ui, fx.expected_meters()));
 }

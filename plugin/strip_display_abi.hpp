@@ -10,32 +10,32 @@
 
 namespace kelvorande::ducker {
 
-inline constexpr const char* INLINE_DISPLAY_INTERFACE_URI =
+inline constexpr const char* STRIP_DISPLAY_INTERFACE_URI =
   "http://harrisonconsoles.com/lv2/inlinedisplay#interface";
-inline constexpr const char* INLINE_DISPLAY_QUEUE_DRAW_URI =
+inline constexpr const char* STRIP_DISPLAY_QUEUE_DRAW_URI =
   "http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw";
 
 // The picture: cairo's ARGB32, premultiplied; one native-order 32-bit word per pixel, 0xAARRGGBB,
 // `height` rows of `width` pixels, each row `stride` bytes after the one above it. The effect
 // owns `data` and keeps it valid until its next render() or its cleanup.
-struct InlineDisplaySurface {
+struct StripDisplaySurface {
   unsigned char* data;
   int            width;
   int            height;
   int            stride;
 };
 
-// What extension_data(INLINE_DISPLAY_INTERFACE_URI) returns. The host calls render on its GUI
+// What extension_data(STRIP_DISPLAY_INTERFACE_URI) returns. The host calls render on its GUI
 // thread (not the audio thread), at any time between instantiate and cleanup, concurrently with
 // run(), with the widest picture it has room for and the tallest. The result is at most that
 // large, or null: nothing to draw.
-struct InlineDisplayInterface {
-  InlineDisplaySurface* (*render)(LV2_Handle instance, uint32_t width, uint32_t max_height);
+struct StripDisplayInterface {
+  StripDisplaySurface* (*render)(LV2_Handle instance, uint32_t width, uint32_t max_height);
 };
 
 // The feature's data: run() may call queue_draw(handle), which is real-time safe on the host's
 // side, to have render called again soon.
-struct InlineDisplayQueueDraw {
+struct StripDisplayQueueDraw {
   void* handle;
   void (*queue_draw)(void* handle);
 };

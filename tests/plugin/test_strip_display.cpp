@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-// Tests the effect's inline display as a host with mixer strips uses it, through the built
+// Tests the effect's mixer-strip display as a host with mixer strips uses it, through the built
 // module: render() at every size a host may offer, before the first block too; the picture shows a
 // loud key's ducking in its newest columns and lets it go after silence, each instance its own;
 // queue_draw asked for at a bounded rate while the picture changes and never while it stays bare;
@@ -8,7 +8,7 @@
 #include "fake_host.hpp"
 #include "private_shm.hpp"
 
-#include "inline_display.hpp"
+#include "strip_display.hpp"
 #include "strip_picture.hpp"
 
 #include <atomic>
@@ -39,7 +39,7 @@ void run_for(HostedEffect& fx, double seconds)
 }
 
 // Pixels of `colour` in columns x0 .. x1 - 1 of the picture.
-int pixels_of(const InlineDisplaySurface& s, int x0, int x1, uint32_t colour)
+int pixels_of(const StripDisplaySurface& s, int x0, int x1, uint32_t colour)
 {
   int n = 0;
   for (int y = 0; y < s.height; ++y) {
@@ -54,47 +54,48 @@ int pixels_of(const InlineDisplaySurface& s, int x0, int x1, uint32_t colour)
 
 // The host's side of queue_draw: counts the requests.
 struct DrawRequests {
-  std::atomic<int>       count{ 0 };
-  InlineDisplayQueueDraw feature{ this,
-                                  [](void* self) { ++static_cast<DrawRequests*>(self)->count; } };
-  Features               features;
+  std::atomic<int>      count{ 0 };
+  StripDisplayQueueDraw feature{ this,
+                                 [](void* self) { ++static_cast<DrawRequests*>(self)->count; } };
+  Features              features;
 
-  DrawRequests() { features.add(INLINE_DISPLAY_QUEUE_DRAW_URI, &feature); }
+  DrawRequests() { features.add(STRIP_DISPLAY_QUEUE_DRAW_URI, &feature); }
   int take() { return count.exchange(0); }
 };
 
-class InlineDisplayModule : public ::testing::Test {
+class StripDisplayModule : public ::testing::Test {
 protected:
   void SetUp() override
   {
     REQUIRE_PRIVATE_SHM(); // the effect publishes its meters in the shared file
-    display_ = static_cast<const InlineDisplayInterface*>(
-      module_.descriptor->extension_data(INLINE_DISPLAY_INTERFACE_URI));
+    display_ = static_cast<const StripDisplayInterface*>(
+      module_.descriptor->extension_data(STRIP_DISPLAY_INTERFACE_URI));
     ASSERT_NE(display_, nullptr);
     ASSERT_NE(display_->render, nullptr);
   }
 
-  const InlineDisplaySurface* render(const HostedEffect& fx, uint32_t width, uint32_t max_height)
+  const StripDisplaySurface* render(const HostedEffect& fx, uint32_t width, uint32_t max_height)
   {
     return display_->render(fx.handle(), width, max_height);
   }
 
-  test::EffectModule            module_;
-  const InlineDisplayInterface* display_ = nullptr;
+  test::EffectModule           module_;
+  const StripDisplayInterface* display_ = nullptr;
 };
 
 } // namespace
 
-TEST_F(InlineDisplayModule, RendersAtEverySizeAHostOffersNoLargerThanAsked)
+TEST_F(StripDisplayModule, RendersAtEverySizeAHostOffersNoLargerThanAsked)
 {
   struct Row {
     uint32_t width, max_height;
-    int      height; // what the picture takes: a third of the width, at least 1, at most asked
+    int      height; // what the picture takes: half the width, at least 1, at most asked
   };
-  // Growing and shrinking, so that each buffer is reused and outgrown.
-  const Row    rows[] = { { 1, 1, 1 },     { 60, 30, 20 },  { 300, 100, 100 },  { 2, 5, 1 },
-                          { 40, 100, 13 }, { 60, 10, 10 },  { 300, 1000, 100 }, { 300, 20, 20 },
-                          { 100, 1, 1 },   { 299, 100, 99 } };
+  // Growing and shrinking, so that each buffer is reused and outgrown; Ardour's mixer strip asks
+  // for 80 x 80.
+  const Row    rows[] = { { 1, 1, 1 },     { 60, 30, 30 },     { 300, 100, 100 }, { 2, 5, 1 },
+                          { 40, 100, 20 }, { 60, 10, 10 },     { 80, 80, 40 },    { 300, 20, 20 },
+                          { 100, 1, 1 },   { 300, 1000, 150 }, { 299, 200, 149 } };
   HostedEffect fx(module_);
   for (const bool ducking : { false, true }) {
     SCOPED_TRACE(ducking ? "ducking" : "before the first block");
@@ -104,7 +105,7 @@ TEST_F(InlineDisplayModule, RendersAtEverySizeAHostOffersNoLargerThanAsked)
     }
     for (const Row& r : rows) {
       SCOPED_TRACE(testing::Message() << r.width << " x " << r.max_height);
-      const InlineDisplaySurface* s = render(fx, r.width, r.max_height);
+      const StripDisplaySurface* s = render(fx, r.width, r.max_height);
       ASSERT_NE(s, nullptr);
       ASSERT_NE(s->data, nullptr);
       EXPECT_EQ(s->width, static_cast<int>(r.width));
@@ -116,13 +117,13 @@ TEST_F(InlineDisplayModule, RendersAtEverySizeAHostOffersNoLargerThanAsked)
       }
     }
   }
-  EXPECT_LE(render(fx, 100000, 100000)->width, InlineDisplay::MAX_WIDTH) << "a sane limit";
+  EXPECT_LE(render(fx, 100000, 100000)->width, StripDisplay::MAX_WIDTH) << "a sane limit";
   EXPECT_EQ(render(fx, 0, 30), nullptr);
   EXPECT_EQ(render(fx, 30, 0), nullptr);
   EXPECT_EQ(display_->render(nullptr, 60, 30), nullptr);
 }
 
-TEST_F(InlineDisplayModule, ShowsALoudKeysDuckingAndLetsItGoEachInstanceItsOwn)
+TEST_F(StripDisplayModule, ShowsALoudKeysDuckingAndLetsItGoEachInstanceItsOwn)
 {
   HostedEffect keyed(module_);
   HostedEffect plain(module_);
@@ -135,7 +136,7 @@ TEST_F(InlineDisplayModule, ShowsALoudKeysDuckingAndLetsItGoEachInstanceItsOwn)
   const uint32_t gr = strip_argb_gr();
   for (const uint32_t width : { 40u, 60u, 300u }) {
     SCOPED_TRACE(width);
-    const InlineDisplaySurface* s = render(keyed, width, 100);
+    const StripDisplaySurface* s = render(keyed, width, 100);
     ASSERT_NE(s, nullptr);
     EXPECT_GT(pixels_of(*s, s->width - 2, s->width, gr), 0) << "the newest columns";
     s = render(plain, width, 100);
@@ -147,14 +148,14 @@ TEST_F(InlineDisplayModule, ShowsALoudKeysDuckingAndLetsItGoEachInstanceItsOwn)
   run_for(keyed, 3.0);
   for (const uint32_t width : { 40u, 60u, 300u }) {
     SCOPED_TRACE(width);
-    const InlineDisplaySurface* s = render(keyed, width, 100);
+    const StripDisplaySurface* s = render(keyed, width, 100);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(pixels_of(*s, s->width / 2, s->width, gr), 0) << "the newest half after 3 s";
     EXPECT_GT(pixels_of(*s, 0, s->width / 5, gr), 0) << "the ducking of 3 to 4 s ago";
   }
 }
 
-TEST_F(InlineDisplayModule, AsksForRedrawsAtABoundedRateWhileThePictureChangesOnly)
+TEST_F(StripDisplayModule, AsksForRedrawsAtABoundedRateWhileThePictureChangesOnly)
 {
   DrawRequests host;
   HostedEffect fx(module_, RATE, HostedEffect::FRAMES, host.features.get());
@@ -186,22 +187,22 @@ TEST_F(InlineDisplayModule, AsksForRedrawsAtABoundedRateWhileThePictureChangesOn
 }
 
 // A host whose feature carries no function is a host without it; render() answers all the same.
-TEST_F(InlineDisplayModule, AFeatureWithoutAFunctionIsNoFeature)
+TEST_F(StripDisplayModule, AFeatureWithoutAFunctionIsNoFeature)
 {
-  InlineDisplayQueueDraw empty{ nullptr, nullptr };
-  Features               features;
-  features.add(INLINE_DISPLAY_QUEUE_DRAW_URI, &empty).add(INLINE_DISPLAY_QUEUE_DRAW_URI, nullptr);
+  StripDisplayQueueDraw empty{ nullptr, nullptr };
+  Features              features;
+  features.add(STRIP_DISPLAY_QUEUE_DRAW_URI, &empty).add(STRIP_DISPLAY_QUEUE_DRAW_URI, nullptr);
   HostedEffect fx(module_, RATE, HostedEffect::FRAMES, features.get());
   fx.set_inputs(0.5f, 0.8f);
   run_for(fx, 1.0);
-  const InlineDisplaySurface* s = render(fx, 60, 30);
+  const StripDisplaySurface* s = render(fx, 60, 30);
   ASSERT_NE(s, nullptr);
   EXPECT_GT(pixels_of(*s, s->width - 2, s->width, strip_argb_gr()), 0);
 }
 
 // The host's audio thread runs blocks while its GUI thread renders, as Ardour and Carla do; under
 // ThreadSanitizer any access the two share without an atomic fails the test.
-TEST_F(InlineDisplayModule, RunAndRenderOnTwoThreadsAtOnce)
+TEST_F(StripDisplayModule, RunAndRenderOnTwoThreadsAtOnce)
 {
   constexpr long    RENDERS = 3000;
   DrawRequests      host;
@@ -216,8 +217,8 @@ TEST_F(InlineDisplayModule, RunAndRenderOnTwoThreadsAtOnce)
   });
   long              failed = 0, showing = 0;
   for (long i = 0; i < RENDERS; ++i) {
-    const auto                  width = static_cast<uint32_t>(40 + (i * 37) % 260);
-    const InlineDisplaySurface* s     = render(fx, width, 100);
+    const auto                 width = static_cast<uint32_t>(40 + (i * 37) % 260);
+    const StripDisplaySurface* s     = render(fx, width, 100);
     if (s == nullptr || s->width != static_cast<int>(width)) {
       ++failed;
       continue;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: ISC
-#include "inline_display.hpp"
+#include "strip_display.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,14 +8,14 @@
 
 namespace kelvorande::ducker {
 
-InlineDisplay::InlineDisplay(double rate, const LV2_Feature* const* features) noexcept
+StripDisplay::StripDisplay(double rate, const LV2_Feature* const* features) noexcept
   : step_frames_(static_cast<uint32_t>(
       std::max(1.0, std::round(rate / static_cast<double>(STEPS_PER_SECOND)))))
 {
   for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f) {
     if ((*f)->URI != nullptr && (*f)->data != nullptr &&
-        std::strcmp((*f)->URI, INLINE_DISPLAY_QUEUE_DRAW_URI) == 0) {
-      const auto* offered = static_cast<const InlineDisplayQueueDraw*>((*f)->data);
+        std::strcmp((*f)->URI, STRIP_DISPLAY_QUEUE_DRAW_URI) == 0) {
+      const auto* offered = static_cast<const StripDisplayQueueDraw*>((*f)->data);
       if (offered->queue_draw != nullptr) {
         host_ = *offered;
       }
@@ -23,12 +23,12 @@ InlineDisplay::InlineDisplay(double rate, const LV2_Feature* const* features) no
   }
 }
 
-InlineDisplay::~InlineDisplay()
+StripDisplay::~StripDisplay()
 {
   delete[] pixels_;
 }
 
-void InlineDisplay::push(StripStep step) noexcept
+void StripDisplay::push(StripStep step) noexcept
 {
   ring_.push(step);
   // The picture stays the same only while it is bare and the new step draws nothing either.
@@ -39,7 +39,7 @@ void InlineDisplay::push(StripStep step) noexcept
   since_ask_          = std::min(since_ask_ + 1, STEPS_PER_DRAW);
 }
 
-void InlineDisplay::record(float gain, float key_peak, uint32_t frames) noexcept
+void StripDisplay::record(float gain, float key_peak, uint32_t frames) noexcept
 {
   open_.gain           = std::fmin(open_.gain, gain);
   open_.key            = std::fmax(open_.key, key_peak);
@@ -62,13 +62,15 @@ void InlineDisplay::record(float gain, float key_peak, uint32_t frames) noexcept
   }
 }
 
-InlineDisplaySurface* InlineDisplay::render(uint32_t width, uint32_t max_height) noexcept
+StripDisplaySurface* StripDisplay::render(uint32_t width, uint32_t max_height) noexcept
 {
   if (width == 0 || max_height == 0) {
     return nullptr;
   }
   const int w = static_cast<int>(std::min<uint32_t>(width, MAX_WIDTH));
-  const int h = static_cast<int>(std::clamp<uint32_t>(static_cast<uint32_t>(w) / 3, 1, max_height));
+  // Half as tall as wide, as far as the host lets it: at a strip's 80 pixels the reduction's
+  // few dB and the key's level both read, as a dynamics plug-in's picture does there.
+  const int h = static_cast<int>(std::clamp<uint32_t>(static_cast<uint32_t>(w) / 2, 1, max_height));
   const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h);
   if (need > capacity_) {
     delete[] pixels_;
