@@ -26,6 +26,15 @@ bool repeats_newest(const UiState& ui, float key, float gr, float source, float 
          same_bits(ui.hist[SERIES_OUT][newest], out);
 }
 
+// The largest of `deep` and v[0..n); `>` passes over NaN.
+float deepest_of(const float* v, int n, float deep) noexcept
+{
+  for (int i = 0; i < n; ++i) {
+    deep = v[i] > deep ? v[i] : deep;
+  }
+  return deep;
+}
+
 } // namespace
 
 void history_push(UiState& ui, float key, float gr, float source, float out) noexcept
@@ -52,6 +61,18 @@ int history_slot(const UiState& ui, int k) noexcept
 {
   const int oldest = (ui.hist_pos - ui.hist_count + HISTORY_LEN) % HISTORY_LEN;
   return (oldest + k) % HISTORY_LEN;
+}
+
+float history_deepest_gr(const UiState& ui) noexcept
+{
+  // The order of the samples does not matter here, so the held slots are read as the one or two
+  // runs they make in the ring: a plain loop over floats, with no work per sample but a
+  // comparison.
+  const float* gr     = ui.hist[SERIES_GR];
+  const int    oldest = history_slot(ui, 0);
+  const int    first  = std::min(ui.hist_count, HISTORY_LEN - oldest);
+  const float  tail   = deepest_of(gr + oldest, first, 0.0f);
+  return deepest_of(gr, ui.hist_count - first, tail);
 }
 
 } // namespace kelvorande
