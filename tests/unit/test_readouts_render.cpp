@@ -132,102 +132,63 @@ void fill_still_history(UiState& ui, float gr)
 
 TEST(ReadoutsRender, EachReadoutIsItsTextInItsPlace)
 {
+  struct State {
+    float   threshold, amount, attack, release, gain;
+    int     history; // how many samples of this reduction
+    float   history_gr;
+    int32_t drag;
+  };
   struct Row {
     const char* what;
-    float       threshold, amount, attack, release, gain;
-    int         history; // pushes of the GR below
-    float       history_gr;
-    int32_t     drag;
-    Expected    expected;
+    State       in;
+    Expected    out;
+  };
+  const Expected at_defaults{
+    { "-24.0 dB", "15.0 dB", "10 ms", "200 ms" }, -1, "0.0 dB", "0.0 dB"
+  };
+  auto highlighting = [](Expected e, int knob) {
+    e.highlighted = knob;
+    return e;
   };
   const Row rows[] = {
     { "the defaults, no history",
-      -24.0f,
-      15.0f,
-      10.0f,
-      200.0f,
-      1.0f,
-      0,
-      0.0f,
-      DRAG_NONE,
-      { { "-24.0 dB", "15.0 dB", "10 ms", "200 ms" }, -1, "0.0 dB", "0.0 dB" } },
-    { "the threshold line dragged, the deepest in the history",
-      -30.0f,
-      20.0f,
-      50.0f,
-      900.0f,
-      0.3f, // 10.46 dB
-      600,
-      24.0f,
-      DRAG_THRESHOLD,
+      { -24.0f, 15.0f, 10.0f, 200.0f, 1.0f, 0, 0.0f, DRAG_NONE },
+      at_defaults },
+    { "the threshold line dragged, the deepest in the history", // a gain of 0.3: 10.46 dB
+      { -30.0f, 20.0f, 50.0f, 900.0f, 0.3f, 600, 24.0f, DRAG_THRESHOLD },
       { { "-30.0 dB", "20.0 dB", "50 ms", "900 ms" }, 0, "-10.5 dB", "-24.0 dB" } },
     { "the amount line dragged, the deepest now",
-      -60.5f,
-      47.0f,
-      0.5f,
-      1200.0f,
-      0.1f, // 20 dB
-      300,
-      3.0f,
-      DRAG_AMOUNT,
+      { -60.5f, 47.0f, 0.5f, 1200.0f, 0.1f, 300, 3.0f, DRAG_AMOUNT },
       { { "-60.5 dB", "47.0 dB", "0.5 ms", "1.20 s" }, 1, "-20.0 dB", "-20.0 dB" } },
-    { "the Attack knob dragged, values beyond their ranges",
-      Inf,
-      -Inf,
-      500.0f,
-      5.0f,
-      2.0f, // a gain above 1 reduces nothing
-      600,
-      -6.0f,
-      DRAG_KNOB0 + 2,
+    { "the Attack knob dragged, values beyond their ranges", // a gain above 1 reduces nothing
+      { Inf, -Inf, 500.0f, 5.0f, 2.0f, 600, -6.0f, DRAG_KNOB0 + 2 },
       { { "0.0 dB", "0.0 dB", "200 ms", "10 ms" }, 2, "0.0 dB", "0.0 dB" } },
     { "the Release knob dragged, values that are not numbers",
-      NaN,
-      NaN,
-      NaN,
-      NaN,
-      NaN,
-      600,
-      12.0f,
-      DRAG_KNOB0 + 3,
+      { NaN, NaN, NaN, NaN, NaN, 600, 12.0f, DRAG_KNOB0 + 3 },
       { { "-", "-", "-", "-" }, 3, "0.0 dB", "-12.0 dB" } },
     { "the Threshold knob dragged",
-      -24.0f,
-      15.0f,
-      10.0f,
-      200.0f,
-      1.0f,
-      0,
-      0.0f,
-      DRAG_KNOB0,
-      { { "-24.0 dB", "15.0 dB", "10 ms", "200 ms" }, 0, "0.0 dB", "0.0 dB" } },
+      { -24.0f, 15.0f, 10.0f, 200.0f, 1.0f, 0, 0.0f, DRAG_KNOB0 },
+      highlighting(at_defaults, 0) },
     { "the Amount knob dragged",
-      -24.0f,
-      15.0f,
-      10.0f,
-      200.0f,
-      1.0f,
-      0,
-      0.0f,
-      DRAG_KNOB0 + 1,
-      { { "-24.0 dB", "15.0 dB", "10 ms", "200 ms" }, 1, "0.0 dB", "0.0 dB" } },
+      { -24.0f, 15.0f, 10.0f, 200.0f, 1.0f, 0, 0.0f, DRAG_KNOB0 + 1 },
+      highlighting(at_defaults, 1) },
   };
   for (const double scale : SCALES) {
     for (const Row& row : rows) {
       SCOPED_TRACE(testing::Message() << "scale " << scale << ": " << row.what);
       OffscreenUi off(scale);
       UiInstance& ui  = off.ui;
-      ui.threshold_db = row.threshold;
-      ui.amount_db    = row.amount;
-      ui.attack_ms    = row.attack;
-      ui.release_ms   = row.release;
-      ui.gain         = row.gain;
-      ui.drag_mode    = row.drag;
-      for (int i = 0; i < row.history; ++i) {
-        history_push(ui, 0.5f, row.history_gr, 0.4f, 0.3f);
+      ui.threshold_db = row.in.threshold;
+      ui.amount_db    = row.in.amount;
+      ui.attack_ms    = row.in.attack;
+      ui.release_ms   = row.in.release;
+      ui.gain         = row.in.gain;
+      ui.drag_mode    = row.in.drag;
+      for (int i = 0; i < row.in.history; ++i) {
+        history_push(ui, 0.5f, row.in.history_gr, 0.4f, 0.3f);
       }
       off.render();
-      cairo_surface_t* want = expected_frame(off, row.expected);
+      cairo_surface_t* want = expected_frame(off, row.out);
       for (int i = 0; i < KNOB_COUNT; ++i) {
         EXPECT_EQ(differing_pixels(ui.img_surface, want, knob_value_box(i), scale), 0)
           << "the value of " << knob_names[i];
