@@ -26,11 +26,24 @@ bool repeats_newest(const UiState& ui, float key, float gr, float source, float 
          same_bits(ui.hist[SERIES_OUT][newest], out);
 }
 
-// The largest of `deep` and v[0..n); `>` passes over NaN.
+// The largest of `deep` and v[0..n); `>` passes over NaN. Eight running maxima side by side, so
+// that the compiler makes one vector of them and no comparison waits for the one before.
 float deepest_of(const float* v, int n, float deep) noexcept
 {
-  for (int i = 0; i < n; ++i) {
+  constexpr int LANES = 8;
+  float         lane[LANES];
+  std::fill(lane, lane + LANES, deep);
+  int i = 0;
+  for (; i + LANES <= n; i += LANES) {
+    for (int k = 0; k < LANES; ++k) {
+      lane[k] = v[i + k] > lane[k] ? v[i + k] : lane[k];
+    }
+  }
+  for (; i < n; ++i) {
     deep = v[i] > deep ? v[i] : deep;
+  }
+  for (const float m : lane) {
+    deep = m > deep ? m : deep;
   }
   return deep;
 }
