@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: ISC
 // The control panel's readouts: each knob's value under its caption, and the gain reduction now
 // and the deepest over the graph's span in the panel's free lower part. Text only, over the
-// panel's face, where nothing else is drawn.
+// panel's face, where nothing else is drawn. They show nothing that the frame key leaves out: the
+// knobs' values, the drag and the gain are in it, and a still history, the only one with a key, is
+// one sample repeated, so its deepest reduction is that sample's.
 #pragma once
 
 #include "host/ui_state.hpp"
