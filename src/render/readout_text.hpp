@@ -7,7 +7,7 @@
 
 namespace kelvorande {
 
-// Room for the longest text ("max -66.0 dB" and "-72.0 dB" fit with plenty to spare).
+// Room for the longest text with plenty to spare ("-72.0 dB", "-66.0 dB": eight characters).
 inline constexpr size_t READOUT_CHARS = 16;
 
 // Knob i's value (0..3: Threshold, Amount, Attack, Release) as the effect uses it: limited to the

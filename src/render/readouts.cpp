@@ -33,7 +33,7 @@ void draw_gr_readout(FramePainter& p, float gain, const UiState& ui) noexcept
   char        value[READOUT_CHARS];
   char        deepest[READOUT_CHARS + 4];
 
-  p.text_centred("GR", GR_READOUT_X, GR_CAPTION_Y, KNOB_VALUE_SIZE, COL_GR);
+  p.text_centred("GR", GR_READOUT_X, GR_CAPTION_Y, GR_CAPTION_SIZE, COL_GR);
   reduction_text(now, value);
   p.text_centred(value, GR_READOUT_X, GR_VALUE_Y, GR_VALUE_SIZE, COL_HIGHLIGHT);
   reduction_text(std::max(history_deepest_gr(ui), now), value);

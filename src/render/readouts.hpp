@@ -20,6 +20,7 @@ inline constexpr double KNOB_VALUE_SIZE = 10.0;
 inline constexpr double KNOB_VALUE_DY   = KNOB_RADIUS + 27.0; // baseline 14 below the caption's
 inline constexpr double GR_READOUT_X    = PANEL_X + PANEL_W / 2.0;
 inline constexpr double GR_CAPTION_Y    = 276.0;
+inline constexpr double GR_CAPTION_SIZE = 10.0;
 inline constexpr double GR_VALUE_Y      = 304.0;
 inline constexpr double GR_VALUE_SIZE   = 20.0;
 inline constexpr double GR_DEEPEST_Y    = 324.0;
