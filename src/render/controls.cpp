@@ -5,6 +5,7 @@
 #include "render/canvas.hpp"
 #include "render/faces.hpp"
 #include "render/knob.hpp" // draw_knob
+#include "render/readouts.hpp"
 
 namespace kelvorande {
 
@@ -36,7 +37,13 @@ void draw_control_panel(FramePainter& p, const UiState& ui) noexcept
   draw_bar(p, "KEY", KEY_TRACK, relaxed_load(ui.key_level), COL_KEY);
   draw_bar(p, "OUT", OUT_TRACK, relaxed_load(ui.out_level),
            COL_SOURCE); // the source trace's colour
-  draw_gr_bar(p, relaxed_load(ui.gain));
+  const float gain = relaxed_load(ui.gain);
+  draw_gr_bar(p, gain);
+
+  // The readouts last, all text, after the bars' last text: the values the knobs and the GR bar
+  // were drawn with.
+  draw_knob_values(p, knob_values, ui.drag_mode);
+  draw_gr_readout(p, gain, ui);
 }
 
 } // namespace kelvorande

@@ -30,4 +30,8 @@ bool history_still(const UiState& ui) noexcept;
 // The slot of the k-th oldest (k = 0 .. hist_count - 1) sample.
 int history_slot(const UiState& ui, int k) noexcept;
 
+// The deepest gain reduction in dB over the samples the ring holds (the graph's span), 0 for an
+// empty ring or one without reduction.
+float history_deepest_gr(const UiState& ui) noexcept;
+
 } // namespace kelvorande

@@ -8,6 +8,7 @@
 #include "render/canvas.hpp"
 #include "render/draw.hpp"
 #include "render/frame_scratch.hpp"
+#include "render/readout_text.hpp"
 #include "state/history.hpp"
 
 #include <algorithm>
@@ -208,6 +209,41 @@ void reference_controls(cairo_t* cr, const UiInstance& ui)
   }
 }
 
+void centred_text(cairo_t* cr, const char* t, double cx, double y, double size, Rgb c)
+{
+  cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, t, &ext);
+  text(cr, t, cx - ext.width / 2 - ext.x_bearing, y, size, c);
+}
+
+// The readouts: each knob's value a line under its caption, bright while it or its line is
+// dragged; the gain reduction now and the deepest over the history and now, below KeyPass.
+void reference_readouts(cairo_t* cr, const UiInstance& ui)
+{
+  const float values[4] = { ui.threshold_db, ui.amount_db, ui.attack_ms, ui.release_ms };
+  const int   dragged   = ui.drag_mode == DRAG_THRESHOLD ? 0
+                          : ui.drag_mode == DRAG_AMOUNT  ? 1
+                                                         : ui.drag_mode - DRAG_KNOB0;
+  char        t[READOUT_CHARS];
+  for (int i = 0; i < 4; ++i) {
+    knob_value_text(i, values[i], t);
+    centred_text(cr, t, KNOB_CX[i & 1], KNOB_CY[i >> 1] + 46, 10,
+                 i == dragged ? COL_HIGHLIGHT : COL_TEXT);
+  }
+  const float now     = ui.gain > 0.0005f ? -20.0f * std::log10(ui.gain) : 0.0f;
+  float       deepest = now;
+  for (int i = 0; i < ui.hist_count; ++i) {
+    deepest = std::max(deepest, ui.hist[SERIES_GR][history_slot(ui, i)]);
+  }
+  centred_text(cr, "GR", 830, 276, 10, COL_GR);
+  reduction_text(now, t);
+  centred_text(cr, t, 830, 304, 20, COL_HIGHLIGHT);
+  reduction_text(deepest, t);
+  centred_text(cr, (std::string("max ") + t).c_str(), 830, 324, 10, COL_TEXT);
+}
+
 struct Difference {
   double close_share; // pixels within 8/255 in every channel
   double mean;        // mean absolute difference per channel, in 1/255
@@ -283,6 +319,7 @@ void expect_matches_reference(OffscreenUi& off)
   OffscreenUi ref(off.ui.scale);
   reference_graph(ref.ui.img_cr, off.ui);
   reference_controls(ref.ui.img_cr, off.ui);
+  reference_readouts(ref.ui.img_cr, off.ui);
   ASSERT_EQ(cairo_status(ref.ui.img_cr), CAIRO_STATUS_SUCCESS);
   const Difference  d   = compare(off.ui.img_surface, ref.ui.img_surface);
   const std::string tag = "scale_" + std::to_string(static_cast<int>(off.ui.scale * 10));

@@ -76,6 +76,20 @@ std::vector<unsigned char> image_bytes(cairo_surface_t* surface)
                           static_cast<size_t>(cairo_image_surface_get_height(surface)) };
 }
 
+// The bytes of the image left of the control panel: the graph, the bars and their captions.
+std::vector<unsigned char> bytes_left_of_panel(cairo_surface_t* surface, double scale)
+{
+  cairo_surface_flush(surface);
+  const unsigned char*       data   = cairo_image_surface_get_data(surface);
+  const auto                 stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  const auto                 width  = static_cast<size_t>(PANEL_X * scale) * 4;
+  std::vector<unsigned char> out;
+  for (size_t y = 0; y < static_cast<size_t>(cairo_image_surface_get_height(surface)); ++y) {
+    out.insert(out.end(), data + y * stride, data + y * stride + width);
+  }
+  return out;
+}
+
 const Rgb GR_OVER_PANEL = blend(COL_GR, 0.45, COL_PANEL);
 
 } // namespace
@@ -295,13 +309,16 @@ TEST(GraphPanel, HistorySpansFromTheOldestSampleToTheRightEdge)
   EXPECT_TRUE(pixel_is(image_pixel(two.ui.img_surface, 1518, area_row), GR_OVER_PANEL));
   EXPECT_TRUE(pixel_is(image_pixel(two.ui.img_surface, 1516, area_row), COL_PANEL));
 
-  // With 0 or 1 samples nothing of the history is drawn: the frame is the empty one.
+  // With 0 or 1 samples nothing of the history is drawn: the graph is the empty one (the panel's
+  // readout of the deepest reduction reads the one sample all the same).
   OffscreenUi none(2.0);
   frame_with(none, 0);
   OffscreenUi one(2.0);
   frame_with(one, 1);
-  EXPECT_EQ(image_bytes(one.ui.img_surface), image_bytes(none.ui.img_surface));
-  EXPECT_NE(image_bytes(two.ui.img_surface), image_bytes(none.ui.img_surface));
+  EXPECT_EQ(bytes_left_of_panel(one.ui.img_surface, 2.0),
+            bytes_left_of_panel(none.ui.img_surface, 2.0));
+  EXPECT_NE(bytes_left_of_panel(two.ui.img_surface, 2.0),
+            bytes_left_of_panel(none.ui.img_surface, 2.0));
 }
 
 TEST(GraphPanel, ScrollsOldestToNewestAcrossTheRingsWrap)
