@@ -8,9 +8,11 @@
 # docs/performance.md).
 set -eu
 # file: cpack's dpkg-shlibdeps step, which works out the .deb's Depends, finds the modules with it.
+# clang-format-19: the one the format check runs, in Debian 12 and 13 alike (clang-format 14 and 19
+# lay out some of our code differently, whatever the options).
 # libclang-rt-dev: the sanitizer and fuzzer runtimes of the release's own clang, whatever its
 # version.
-packages="build-essential cmake pkg-config clang clang-format binutils file util-linux mount
+packages="build-essential cmake pkg-config clang clang-format-19 binutils file util-linux mount
   libx11-dev libx11-xcb-dev libxcb1-dev libcairo2-dev lv2-dev libxtst-dev libxdamage-dev
   libgtest-dev libbenchmark-dev xvfb fonts-dejavu-core lilv-utils sordi
   jalv jackd2 libclang-rt-dev llvm liblilv-dev"
