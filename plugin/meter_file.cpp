@@ -22,7 +22,7 @@ bool MeterFile::open(const char* path) noexcept
   if (fd < 0) {
     return false;
   }
-  struct stat st {};
+  struct stat st{};
   void*       map = MAP_FAILED;
   // Only a file that no one else can write: another user able to truncate the mapped file would
   // make the next store fault (SIGBUS) and take the host down.

@@ -44,7 +44,7 @@ protected:
 
   struct stat stat_path() const
   {
-    struct stat st {};
+    struct stat st{};
     EXPECT_EQ(lstat(path_.c_str(), &st), 0);
     return st;
   }
@@ -159,7 +159,7 @@ TEST(RealMeterFile, IsCreatedAtItsPathAndOutlivesTheEffect)
     ASSERT_TRUE(file.open());
     file.publish({ 0.5f, 0.25f, 0.125f, 0.75f });
   }
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(stat(kelvorande::METER_FILE_PATH, &st), 0);
   EXPECT_EQ(st.st_size, 16);
   auto ui = std::make_unique<kelvorande::UiState>();
