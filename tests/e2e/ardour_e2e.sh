@@ -211,9 +211,15 @@ EOF
 export LV2_PATH="$lv2_path"
 unset KELVORANDE_UI_SCALE
 
+# The tool is judged by the session it saved: Ardour 8.12's at times aborts while it exits
+# ("exception not rethrown", as a thread is ended), after its work is done.
 KELVORANDE_SESSION_DIR="$tmp/session" timeout 60 "$ardour_lua" "$here/ardour_session.lua" \
-  </dev/null >"$tmp/lua.log" 2>&1 ||
-  fail "Ardour's Lua session tool could not make the session: $(grep -v '^$' "$tmp/lua.log" | tail -n 5)"
+  </dev/null >"$tmp/lua.log" 2>&1
+lua_status=$?
+grep -qx saved "$tmp/lua.log" ||
+  fail "Ardour's Lua session tool could not make the session (status $lua_status): $(grep -v '^$' "$tmp/lua.log" | tail -n 5)"
+[ "$lua_status" -eq 0 ] ||
+  echo "note - $ardour_lua ended with status $lua_status after it had saved and closed the session"
 read -r _ _ keyed_route keyed_proc < <(grep '^ids Keyed ' "$tmp/lua.log")
 read -r _ _ plain_route plain_proc < <(grep '^ids Plain ' "$tmp/lua.log")
 [ -n "${keyed_proc:-}" ] && [ -n "${plain_proc:-}" ] && [ -f "$session_file" ] ||
