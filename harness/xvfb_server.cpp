@@ -49,9 +49,7 @@ bool XvfbServer::start(int width, int height, std::string* why,
   close(fds[1]);
   // Xvfb writes the display number it chose, then a newline, once it accepts connections.
   std::string   number;
-  struct pollfd p {
-    fds[0], POLLIN, 0
-  };
+  struct pollfd p{ fds[0], POLLIN, 0 };
   while (poll(&p, 1, 15000) > 0) {
     char c;
     if (read(fds[0], &c, 1) != 1 || c == '\n') {

@@ -22,7 +22,7 @@ bool MeterFile::open(const char* path) noexcept
   if (fd < 0) {
     return false;
   }
-  struct stat st {};
+  struct stat st{};
   // Only a file that no one else can write: meters of ours in another user's file, or in one
   // that everyone may rewrite, would be worth nothing to the UI.
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
@@ -57,8 +57,7 @@ bool MeterFile::follow_path() noexcept
   if (path_ == nullptr) {
     return false;
   }
-  struct stat named {
-  }, held{};
+  struct stat named{}, held{};
   // lstat: a symbolic link put in the file's place is not the file.
   if (fd_ >= 0 && lstat(path_, &named) == 0 && fstat(fd_, &held) == 0 &&
       named.st_dev == held.st_dev && named.st_ino == held.st_ino) {

@@ -1,17 +1,21 @@
 #!/bin/sh
 # SPDX-License-Identifier: ISC
-# Tries the README's set-up as a new user would meet it: on a fresh minimal Debian 12 root
+# Tries the README's set-up as a new user would meet it: on a fresh minimal Debian root
 # (debootstrap's minbase with git, ca-certificates and sudo, nothing for building), a clone of
 # the repository runs the README's preview command, its test command and its .deb command as
-# they stand. Check every change to the set-up (tools/install-deps.sh, tools/test.sh, .ci/) so.
+# they stand. Check every change to the set-up (tools/install-deps.sh, tools/test.sh, .ci/) so,
+# on each release the README names.
 #
 # Usage (as root; needs debootstrap or a root tarball, git, chroot and unshare):
-#   tools/fresh-debian-check.sh [-t ROOT.tar.gz] [-r REVISION] [-w WORKDIR] [-k] [REPOSITORY]
+#   tools/fresh-debian-check.sh [-d RELEASE] [-t ROOT.tar.gz] [-r REVISION] [-w WORKDIR] [-k]
+#                               [REPOSITORY]
 #     REPOSITORY  the git repository to clone (default: the one holding this script)
+#     -d          the Debian release to try: bookworm (12) or trixie (13); default: this
+#                 machine's own
 #     -r          the revision to check out (default: main)
 #     -t          a pristine root to unpack instead of running debootstrap; to make one:
-#                 debootstrap --variant=minbase --include=git,ca-certificates,sudo bookworm DIR
-#                 and tar -C DIR --numeric-owner -czpf ROOT.tar.gz .
+#                 debootstrap --variant=minbase --include=git,ca-certificates,sudo RELEASE DIR
+#                 and tar -C DIR --numeric-owner -czpf ROOT.tar.gz . (-d is then not needed)
 #     -w          where the root and the logs go (default: a new directory under /var/tmp)
 #     -k          keep the root after a run that passed (one that failed is always kept)
 # KELVORANDE_JOBS (e.g. 6) limits the parallelism inside the root: the test command reads it,
@@ -25,12 +29,13 @@
 # /proc, /sys, /dev, /dev/pts and a tmpfs /dev/shm inside the root are unmounted on any exit.
 set -eu
 usage() {
-  echo "usage: $0 [-t ROOT.tar.gz] [-r REVISION] [-w WORKDIR] [-k] [REPOSITORY]" >&2
+  echo "usage: $0 [-d RELEASE] [-t ROOT.tar.gz] [-r REVISION] [-w WORKDIR] [-k] [REPOSITORY]" >&2
   exit 2
 }
-tarball="" revision=main work="" keep=0
-while getopts t:r:w:k opt; do
+tarball="" revision=main work="" keep=0 release=""
+while getopts d:t:r:w:k opt; do
   case $opt in
+    d) release=$OPTARG ;;
     t) tarball=$(realpath "$OPTARG") ;;
     r) revision=$OPTARG ;;
     w) work=$OPTARG ;;
@@ -45,6 +50,11 @@ repo=$(realpath "${1:-$(dirname "$0")/..}")
 commit=$(git -C "$repo" rev-parse --verify --quiet "$revision^{commit}") ||
   { echo "$0: $repo has no revision $revision" >&2; exit 2; }
 [ -z "$tarball" ] || [ -f "$tarball" ] || { echo "$0: no file $tarball" >&2; exit 2; }
+if [ -z "$release" ] && [ -z "$tarball" ]; then
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+fi
+[ -n "$tarball" ] || [ -f "/usr/share/debootstrap/scripts/$release" ] ||
+  { echo "$0: debootstrap knows no release '$release'" >&2; exit 2; }
 
 # Into a mount namespace of its own: no mount made here reaches the machine's, and all of them
 # go when the last process inside ends, however the run ends.
@@ -52,6 +62,7 @@ if [ -z "${KELVORANDE_FRESH_NS:-}" ]; then
   [ -n "$work" ] || work=$(mktemp -d /var/tmp/kelvorande-fresh.XXXXXX)
   mkdir -p "$work"
   args="-r $commit -w $(realpath "$work")"
+  [ -z "$release" ] || args="$args -d $release"
   [ -z "$tarball" ] || args="$args -t $tarball"
   [ "$keep" -eq 0 ] || args="$args -k"
   echo "checking $repo at $revision ($commit) in $(realpath "$work")"
@@ -90,14 +101,17 @@ step() {
   printf '\n==== %s (%s)\n' "$1" "$(date -u +%H:%M:%S)"
 }
 
-step "a fresh Debian 12 root"
+step "a fresh Debian root${release:+ of $release}"
 mkdir -p "$root"
 if [ -n "$tarball" ]; then
   tar -C "$root" --numeric-owner -xzpf "$tarball"
 else
-  debootstrap --variant=minbase --include=git,ca-certificates,sudo bookworm "$root" \
+  debootstrap --variant=minbase --include=git,ca-certificates,sudo "$release" "$root" \
     >"$logs/debootstrap.log" 2>&1 || { tail -n 20 "$logs/debootstrap.log"; exit 1; }
 fi
+# The release the root holds (a tarball's is the one it was made from).
+release=$(. "$root/etc/os-release" && echo "$PRETTY_NAME")
+echo "$release"
 # The root is a mount point of its own, as / is on a machine, so that unshare works inside it.
 mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
@@ -243,4 +257,4 @@ if [ -n "$failed" ]; then
   exit 1
 fi
 passed=1
-echo "the README's preview, test and .deb commands pass on a fresh Debian 12 root"
+echo "the README's preview, test and .deb commands pass on a fresh root of $release"

@@ -24,7 +24,7 @@ bool read_meter_file(const char* path, MeterSnapshot* snap) noexcept
     return false;
   }
   ssize_t     got = -1;
-  struct stat st {};
+  struct stat st{};
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     got = read(fd, snap, sizeof *snap);
   }

@@ -1,6 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: ISC
-# The installed bundle in Ardour 7, the way a user meets it: a session with two stereo buses, the
+# The installed bundle in Ardour (7 or 8, whichever is installed), the way a user meets it: a session with two stereo buses, the
 # ducker on each, the Dummy backend's sine on the "Keyed" bus's side-chain input and nothing on
 # the "Plain" one, and both plug-in windows open with our own UI (Ardour reopens them at start-up
 # because the session lists them as visible). Ardour embeds the UI through suil's X11-in-GTK2
@@ -31,9 +31,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 [ -z "$sanitized" ] ||
   skip "a build with sanitizers ($sanitized): Ardour cannot load its modules uninstrumented"
-require_tools "ardour xvfb util-linux mount coreutils" ardour ardour7-lua Xvfb unshare mount \
-  setpriv timeout
+require_tools "ardour xvfb util-linux mount coreutils" ardour Xvfb unshare mount setpriv timeout
+# Ardour's Lua tool, its configuration folder and its first-start marker carry its major version.
+ardour_major=""
+for v in 8 7; do
+  if command -v "ardour$v-lua" >/dev/null 2>&1; then
+    ardour_major=$v
+    break
+  fi
+done
+[ -n "$ardour_major" ] || skip "neither ardour8-lua nor ardour7-lua is installed (Debian package: ardour)"
+ardour_lua=ardour$ardour_major-lua
 enter_private_namespace ardour
+echo "note - $("$ardour_lua" --version 2>&1 | head -n 1)"
 
 # The GR area: COL_GR at alpha 0.45 over the plot's COL_PANEL.
 COL_GR_AREA=$(echo "$COL_GR $COL_PANEL" |
@@ -162,13 +172,22 @@ install_bundle
 
 # A private home: Ardour's marker of an earlier start (no first-start wizard), the Dummy backend
 # shown, and its engine state as the audio set-up dialog saves it, so the engine starts at once.
+# The warning about a limit on locked memory, a dialog that stops Ardour 8's start-up until it is
+# answered, is turned off the way its "do not show again" leaves it.
 export HOME="$tmp/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
 export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -p "$XDG_CONFIG_HOME/ardour7" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+ardour_config=$XDG_CONFIG_HOME/ardour$ardour_major
+mkdir -p "$ardour_config" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-touch "$XDG_CONFIG_HOME/ardour7/.a7"
-cat >"$XDG_CONFIG_HOME/ardour7/config" <<'EOF'
+touch "$ardour_config/.a$ardour_major"
+cat >"$ardour_config/instant.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<instant>
+  <no-memory-warning/>
+</instant>
+EOF
+cat >"$ardour_config/config" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
   <Config>
@@ -192,9 +211,15 @@ EOF
 export LV2_PATH="$lv2_path"
 unset KELVORANDE_UI_SCALE
 
-KELVORANDE_SESSION_DIR="$tmp/session" timeout 60 ardour7-lua "$here/ardour_session.lua" \
-  </dev/null >"$tmp/lua.log" 2>&1 ||
-  fail "Ardour's Lua session tool could not make the session: $(grep -v '^$' "$tmp/lua.log" | tail -n 5)"
+# The tool is judged by the session it saved: Ardour 8.12's at times aborts while it exits
+# ("exception not rethrown", as a thread is ended), after its work is done.
+KELVORANDE_SESSION_DIR="$tmp/session" timeout 60 "$ardour_lua" "$here/ardour_session.lua" \
+  </dev/null >"$tmp/lua.log" 2>&1
+lua_status=$?
+grep -qx saved "$tmp/lua.log" ||
+  fail "Ardour's Lua session tool could not make the session (status $lua_status): $(grep -v '^$' "$tmp/lua.log" | tail -n 5)"
+[ "$lua_status" -eq 0 ] ||
+  echo "note - $ardour_lua ended with status $lua_status after it had saved and closed the session"
 read -r _ _ keyed_route keyed_proc < <(grep '^ids Keyed ' "$tmp/lua.log")
 read -r _ _ plain_route plain_proc < <(grep '^ids Plain ' "$tmp/lua.log")
 [ -n "${keyed_proc:-}" ] && [ -n "${plain_proc:-}" ] && [ -f "$session_file" ] ||
@@ -229,41 +254,57 @@ export DISPLAY
 # ---- the mixer strips' pictures, no plug-in window open ---------------------------------------
 
 # Ardour draws the effect's inline display in each mixer strip, under the ducker's entry: the
-# Keyed strip's shows the GR colour hanging from its top, the Plain strip's the bare well. The
-# strips' processor boxes, in the main window's pixels, are where Ardour 7.3 lays them out on this
-# screen (the Keyed ducker's entry at 360, 213; the Plain strip beside it).
-KEYED_BOX="280 200 382 262"
-PLAIN_BOX="390 200 492 262"
+# Keyed strip's shows the GR colour hanging from its top, the Plain strip's the bare well. They
+# are found by what they show, wherever a release lays out its mixer: the two pictures in the
+# effect's colours, the Keyed strip's on the left. strip_pictures sets their boxes ("X0 Y0 X1 Y1",
+# the main window's pixels) once the mixer shows both.
+keyed_box=""
+plain_box=""
+# How far above its picture the ducker's entry shows its name: the middle of its row.
+NAME_ABOVE_PICTURE=10
+strip_pictures() {
+  local boxes
+  # shellcheck disable=SC2086 # the colours are three words each on purpose
+  boxes=$("$probe" pictures "$main_win" 40 $COL_WELL $COL_GR $COL_KEY 2>/dev/null) || return 1
+  [ "$(wc -l <<<"$boxes")" -eq 2 ] || return 1
+  keyed_box=$(sed -n 1p <<<"$boxes")
+  plain_box=$(sed -n 2p <<<"$boxes")
+}
 strip_pixels() { # strip_pixels "X0 Y0 X1 Y1" "R G B": pixels of the colour in that box
   # shellcheck disable=SC2086 # the box is four words, the colour three, on purpose
   "$probe" count "$main_win" 1 $1 $2 2>/dev/null || echo 0
 }
-keyed_strip_ducks() { [ "$(strip_pixels "$KEYED_BOX" "$COL_GR")" -gt 100 ]; }
+box_area() { awk '{ print ($3 - $1 + 1) * ($4 - $2 + 1) }' <<<"$1"; }
+# 15 dB of reduction reach some 60 % of the picture's height: a quarter of it leaves a margin
+# for the key's trace and for the history still filling from the right.
+keyed_strip_ducks() {
+  [ "$(strip_pixels "$keyed_box" "$COL_GR")" -ge "$(($(box_area "$keyed_box") / 4))" ]
+}
 
-# The entry's fill in Ardour's dark theme (a pre-fader plug-in): the mixer is up.
-mixer_shown() { "$probe" expect "$main_win" 1 360 213 0.42 0.196 0.196 1 >/dev/null 2>&1; }
 show_mixer() { # Alt+M, again while a busy Ardour has not taken it yet
   for _ in 1 2 3 4 5; do
     "$probe" key "$main_win" 20 150 Alt_L m || fail "Alt+M to Ardour's main window"
-    wait_for 4 mixer_shown && return 0
+    wait_for 4 strip_pictures && return 0
   done
-  fail "Ardour's mixer does not show the Keyed strip's ducker"
+  fail "Ardour's mixer does not show the two strips' pictures: $("$probe" pictures "$main_win" 40 \
+    $COL_WELL $COL_GR $COL_KEY 2>&1 | tr '\n' ';')"
 }
 
 session_file="$tmp/session-mixer/e2e.ardour"
 start_ardour "$tmp/ardour-mixer.log"
 show_mixer
+echo "note - the strips' pictures: Keyed at $keyed_box, Plain at $plain_box"
 wait_for 20 keyed_strip_ducks ||
-  fail "the Keyed strip's inline display shows no GR colour: $(strip_pixels "$KEYED_BOX" "$COL_GR") pixels"
+  fail "the Keyed strip's inline display shows too little GR colour: $(strip_pixels "$keyed_box" "$COL_GR") of $(box_area "$keyed_box") pixels"
 if "$probe" find-all "$ardour_pid" "$UI_WIDTH" "$UI_HEIGHT" 1 0 >/dev/null 2>&1; then
   fail "a plug-in window is open"
 fi
-ok "Keyed: the mixer strip's inline display shows the ducking ($(strip_pixels "$KEYED_BOX" "$COL_GR") pixels of the GR colour), no plug-in window open"
+ok "Keyed: the mixer strip's inline display shows the ducking ($(strip_pixels "$keyed_box" "$COL_GR") of its $(box_area "$keyed_box") pixels in the GR colour), no plug-in window open"
 # The Plain strip's picture is there (the well) and stays without the GR colour, look after look.
 for _ in $(seq 20); do
-  gr=$(strip_pixels "$PLAIN_BOX" "$COL_GR")
-  well=$(strip_pixels "$PLAIN_BOX" "$COL_WELL")
-  [ "$gr" -eq 0 ] && [ "$well" -gt 500 ] ||
+  gr=$(strip_pixels "$plain_box" "$COL_GR")
+  well=$(strip_pixels "$plain_box" "$COL_WELL")
+  [ "$gr" -eq 0 ] && [ "$well" -gt "$(($(box_area "$plain_box") / 2))" ] ||
     fail "Plain: the mixer strip's inline display should be the bare well: $gr pixels of the GR colour, $well of the well"
   sleep 0.1
 done
@@ -366,10 +407,12 @@ ardour_alive || fail "Ardour ended when the plug-in window was closed"
 ok "closing the Keyed plug-in window freed its UI (window gone), Ardour runs on"
 keyed_win=""
 
-# Reopen from the mixer (Alt+M): a double click on the strip's first processor, the ducker, in
-# the first strip (Keyed). The place is Ardour 7.3's mixer layout on this screen.
+# Reopen from the mixer (Alt+M): a double click on the Keyed strip's ducker, on its name just
+# above its picture (a double click on the picture itself hides the picture).
 show_mixer
-"$probe" click "$main_win" 1 360 214 2 || fail "double click on the Keyed strip's ducker"
+read -r x0 y0 x1 _ <<<"$keyed_box"
+"$probe" click "$main_win" 1 $(((x0 + x1) / 2)) $((y0 - NAME_ABOVE_PICTURE)) 2 ||
+  fail "double click on the Keyed strip's ducker"
 find_uis "$UI_WIDTH" "$UI_HEIGHT" 20 ||
   fail "the Keyed UI did not come back after the double click in the mixer: $found"
 embedded_whole "$keyed_win" || fail "reopened UI window is not embedded whole: $where"
@@ -390,7 +433,7 @@ quit_ardour
 # tall for 90 % of the screen's 1200 lines, so the scale becomes min(3648 / 900, 1080 / 460) =
 # 2.3478 and the window 2113 x 1080. Ardour reopens both plug-in windows, which the session saved
 # on quitting lists as open.
-cat >"$XDG_CONFIG_HOME/ardour7/ui_config" <<'EOF'
+cat >"$ardour_config/ui_config" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
   <UI>

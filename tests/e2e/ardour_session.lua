@@ -3,8 +3,8 @@
 -- two stereo buses with the ducker on each, "Keyed" with a side-chain input fed by the Dummy
 -- backend's generator on the capture ports, "Plain" with none (Ardour then feeds its key inputs
 -- silence). Prints one line "ids BUS ROUTE-ID PROCESSOR-ID" per bus for the plug-in windows'
--- entries in the session file. Reads KELVORANDE_SESSION_DIR (a directory that does not exist
--- yet); the session is called "e2e".
+-- entries in the session file, and "saved" once the session is saved and closed. Reads
+-- KELVORANDE_SESSION_DIR (a directory that does not exist yet); the session is called "e2e".
 
 local dir = assert(os.getenv("KELVORANDE_SESSION_DIR"), "KELVORANDE_SESSION_DIR is not set")
 local uri = "urn:kelvorande-lv2:ducker"
@@ -46,3 +46,6 @@ end
 
 assert(session:save_state("", false, false, false, false, false) == 0, "cannot save the session")
 close_session()
+-- Out at once: what the tool does while it exits may abort it, which would lose buffered lines.
+print("saved")
+io.stdout:flush()

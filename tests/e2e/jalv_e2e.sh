@@ -18,7 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 [ -z "$sanitized" ] ||
   skip "a build with sanitizers ($sanitized): jalv cannot load its modules uninstrumented"
-require_tools "jalv jackd2 xvfb util-linux mount coreutils" jalv.gtk3 jackd jack_simple_client \
+require_tools "jalv jackd2 (Debian 13: jack-example-tools) xvfb util-linux mount coreutils" jalv.gtk3 jackd jack_simple_client \
   jack_connect jack_lsp Xvfb unshare mount stdbuf setpriv timeout
 # JACK's shared memory, like the effect's meter file, stays apart from any other run.
 enter_private_namespace e2e
@@ -35,18 +35,20 @@ on_failure() {
   if [ -n "$artifacts" ]; then
     rm -rf "$artifacts"
     mkdir -p "$artifacts"
-    cp "$tmp"/*.log "$tmp"/jalv.out "$tmp"/jalv.err "$artifacts"/ 2>/dev/null
+    cp "$tmp"/*.log "$tmp"/jalv.out "$artifacts"/ 2>/dev/null
     if [ -n "$win" ] && [ -n "${DISPLAY:-}" ]; then
       timeout 10 "$probe" shot "$win" "$artifacts/ui.ppm" 2>/dev/null
     fi
     echo "artefacts (logs, the window as ui.ppm): $artifacts"
   fi
-  echo "--- jalv stderr (tail) ---"
-  tail -n 30 "$tmp/jalv.err" 2>/dev/null
+  echo "--- jalv's output but its controls (tail) ---"
+  grep -v '^[a-z_]* = ' "$tmp/jalv.out" 2>/dev/null | tail -n 30
 }
 
 # ---- the host's printed control outputs -------------------------------------------------------
 
+# jalv prints them on stdout up to 1.6.6 and on stderr from 1.6.8 on: both streams go to the one
+# file, in the order jalv wrote them.
 out="$tmp/jalv.out"
 
 lines_now() { wc -l <"$out"; }
@@ -100,7 +102,7 @@ unset KELVORANDE_UI_SCALE
 env -u WAYLAND_DISPLAY GDK_BACKEND=x11 NO_AT_BRIDGE=1 LV2_PATH="$lv2_path" \
   setpriv --pdeathsig TERM stdbuf -oL \
   jalv.gtk3 --print-controls --jack-name "$host" --exact-jack-name urn:kelvorande-lv2:ducker \
-  </dev/null >"$out" 2>"$tmp/jalv.err" &
+  </dev/null >"$out" 2>&1 &
 jalv_pid=$!
 pids+=("$jalv_pid")
 jalv_up() { kill -0 "$jalv_pid" 2>/dev/null || fail "jalv exited early"; has_port "$host:key_r"; }
@@ -157,7 +159,7 @@ expect_pixel "$win" 60 423 "$COL_WELL" "GR bar empty after the threshold drag"
 # ---- close through the window manager protocol ------------------------------------------------
 
 "$probe" close "$win" || fail "WM_DELETE_WINDOW to jalv's top-level window"
-ended_cleanly jalv 10 "$JALV_ERRORS" "$jalv_pid" "$tmp/jalv.err"
+ended_cleanly jalv 10 "$JALV_ERRORS" "$jalv_pid" "$out"
 ok "jalv ended cleanly on the close request (status 0, no X or UI error)"
 
 # ---- redraws a second under jalv's idle calls -------------------------------------------------

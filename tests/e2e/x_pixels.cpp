@@ -34,6 +34,11 @@ XImage* grab(Display* dpy, Window win, int x, int y, unsigned w, unsigned h)
 
 } // namespace
 
+Rgb8 pixel_rgb(XImage* image, int x, int y)
+{
+  return decode(image, XGetPixel(image, x, y));
+}
+
 Rgb8 to_rgb8(double r, double g, double b)
 {
   const auto c = [](double v) { return static_cast<int>(std::lround(v * 255.0)); };
@@ -52,7 +57,7 @@ std::optional<Rgb8> read_pixel(Display* dpy, Window win, PixelPoint p)
   if (image == nullptr) {
     return std::nullopt;
   }
-  const Rgb8 rgb = decode(image, XGetPixel(image, 0, 0));
+  const Rgb8 rgb = pixel_rgb(image, 0, 0);
   XDestroyImage(image);
   return rgb;
 }
@@ -69,7 +74,7 @@ std::optional<ColumnSpan> find_in_row(Display* dpy, Window win, int y, int x0, i
   }
   std::optional<ColumnSpan> span;
   for (int x = 0; x <= x1 - x0; ++x) {
-    if (near(decode(image, XGetPixel(image, x, 0)), wanted, tolerance)) {
+    if (near(pixel_rgb(image, x, 0), wanted, tolerance)) {
       if (!span) {
         span = ColumnSpan{ x0 + x, x0 + x };
       }
@@ -96,7 +101,7 @@ std::optional<int> count_in_rect(Display* dpy, Window win, PixelPoint from, Pixe
   int n = 0;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      n += near(decode(image, XGetPixel(image, x, y)), wanted, tolerance);
+      n += near(pixel_rgb(image, x, y), wanted, tolerance);
     }
   }
   XDestroyImage(image);
@@ -119,7 +124,7 @@ bool write_ppm(Display* dpy, Window win, const std::string& path)
     std::fprintf(out, "P6\n%d %d\n255\n", attrs.width, attrs.height);
     for (int y = 0; y < attrs.height; ++y) {
       for (int x = 0; x < attrs.width; ++x) {
-        const Rgb8 c = decode(image, XGetPixel(image, x, y));
+        const Rgb8 c = pixel_rgb(image, x, y);
         std::fputc(c.r, out);
         std::fputc(c.g, out);
         std::fputc(c.b, out);

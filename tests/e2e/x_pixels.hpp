@@ -24,6 +24,9 @@ Rgb8 to_rgb8(double r, double g, double b);
 // Whether every channel of a is within tolerance of b.
 bool near(Rgb8 a, Rgb8 b, int tolerance);
 
+// The pixel at (x, y) of an image of a TrueColor window, whatever its visual's channel masks.
+Rgb8 pixel_rgb(XImage* image, int x, int y);
+
 // The pixel at p of a viewable TrueColor window, whatever its visual's channel masks.
 std::optional<Rgb8> read_pixel(Display* dpy, Window win, PixelPoint p);
 

@@ -4,6 +4,7 @@
 // does. Positions are in the UI's logical units; SCALE is its device pixels per logical unit (1
 // addresses a host's own window in its pixels), except for key's PX PY, always in pixels.
 
+#include "x_pictures.hpp"
 #include "x_pixels.hpp"
 #include "x_pointer.hpp"
 #include "x_windows.hpp"
@@ -42,6 +43,7 @@ const char* const USAGE = "usage: xprobe find PID WIDTH HEIGHT SECONDS\n"
                           "       xprobe key WIN PX PY KEYSYM...\n"
                           "       xprobe row WIN SCALE X0 X1 Y R G B\n"
                           "       xprobe count WIN SCALE X0 Y0 X1 Y1 R G B\n"
+                          "       xprobe pictures WIN MIN-WIDTH R G B [R G B]...\n"
                           "       xprobe click WIN SCALE X Y [TIMES]\n"
                           "       xprobe drag WIN SCALE X0 Y0 X1 Y1 STEPS\n"
                           "       xprobe expect WIN SCALE X Y R G B SECONDS\n"
@@ -303,6 +305,28 @@ int count(Display* dpy, char** args)
   return EXIT_SUCCESS;
 }
 
+// The boxes of the pictures drawn in the colours, one line each ("X0 Y0 X1 Y1", inclusive
+// pixels of the window), left to right.
+int pictures(Display* dpy, int argc, char** args)
+{
+  const Window      win       = window_id(args[0]);
+  const int         min_width = static_cast<int>(number(args[1]));
+  std::vector<Rgb8> colours;
+  for (int i = 2; i + 2 < argc; i += 3) {
+    colours.push_back(to_rgb8(number(args[i]), number(args[i + 1]), number(args[i + 2])));
+  }
+  const auto boxes = find_pictures(dpy, win, colours, COLOUR_TOLERANCE, min_width);
+  if (!boxes || boxes->empty()) {
+    std::fprintf(stderr, "xprobe: %s\n",
+                 boxes ? "no picture in those colours" : "cannot read the window");
+    return EXIT_CHECK;
+  }
+  for (const PixelBox& b : *boxes) {
+    std::printf("%d %d %d %d\n", b.x0, b.y0, b.x1, b.y1);
+  }
+  return EXIT_SUCCESS;
+}
+
 int expect(Display* dpy, char** args)
 {
   const Window        win    = window_id(args[0]);
@@ -450,6 +474,9 @@ int run(Display* dpy, const std::string& cmd, int argc, char** args)
   }
   if (cmd == "count" && argc == 9) {
     return count(dpy, args);
+  }
+  if (cmd == "pictures" && argc >= 5 && (argc - 2) % 3 == 0) {
+    return pictures(dpy, argc, args);
   }
   if (cmd == "click" && (argc == 4 || argc == 5)) {
     if (!have_xtest(dpy)) {

@@ -97,12 +97,18 @@ if [ "$build_type" = Debug ]; then
   echo "hardening-check: a Debug build is not hardened; not checked"
   exit 0
 fi
+# hardening-check of Debian 13 asks every object for AArch64's branch protection, which no amd64
+# object has (the release's own libraries fail it too); Debian 12's knows no such check.
+arch_skip=""
+if hardening-check --help 2>&1 | grep -q -e --nobranchprotection; then
+  arch_skip=--nobranchprotection
+fi
 # The effect's only fortifiable calls copy into memory whose size the compiler cannot know (a
 # member array reached through the instance), so they stay plain memcpy and memmove and
 # hardening-check would call it unfortified; both modules are built with the same flags, and the
 # UI's fortified calls show that they take effect.
 for module in kelvorande_ui kelvorande_ducker; do
-  skip=--nocfprotection
+  skip="--nocfprotection $arch_skip"
   [ "$module" = kelvorande_ui ] || skip="$skip --nofortify"
   hardening-check $skip "$work/root/usr/$lv2dir/$bundle_name/$module.so" ||
     fail "hardening-check finds $module.so not hardened"

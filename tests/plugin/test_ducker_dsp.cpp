@@ -334,9 +334,9 @@ TEST(SettingChanges, NeverStepTheGain)
   const std::vector<float> key  = key_burst(rate, 0.2, 0.0, 0.2, -12.0, 300.0);
   DuckerDsp                dsp(rate);
   const DuckerSettings     steps[] = {
-        settings(-24.0f, 15.0f, 10.0f, 200.0f), settings(-24.0f, 48.0f, 10.0f, 200.0f),
-        settings(-24.0f, 0.0f, 10.0f, 200.0f),  settings(-6.0f, 48.0f, 10.0f, 200.0f),
-        settings(-72.0f, 48.0f, 0.5f, 10.0f),   settings(0.0f, 48.0f, 0.5f, 10.0f),
+    settings(-24.0f, 15.0f, 10.0f, 200.0f), settings(-24.0f, 48.0f, 10.0f, 200.0f),
+    settings(-24.0f, 0.0f, 10.0f, 200.0f),  settings(-6.0f, 48.0f, 10.0f, 200.0f),
+    settings(-72.0f, 48.0f, 0.5f, 10.0f),   settings(0.0f, 48.0f, 0.5f, 10.0f),
   };
   float previous = 1.0f;
   for (const DuckerSettings& s : steps) {

@@ -58,7 +58,7 @@ protected:
 
   struct stat stat_path() const
   {
-    struct stat st {};
+    struct stat st{};
     EXPECT_EQ(lstat(path_.c_str(), &st), 0);
     return st;
   }
@@ -245,7 +245,7 @@ TEST_F(MeterFileTest, TheWriterKeepsTheFileUpToDateWhateverIsDoneToIt)
 {
   const std::string target    = dir_ + "/target";
   const Damage      damages[] = {
-         { "truncated to 0", [](const std::string& p) { must(truncate(p.c_str(), 0) == 0, "0"); }, true,
+    { "truncated to 0", [](const std::string& p) { must(truncate(p.c_str(), 0) == 0, "0"); }, true,
       "" },
     { "truncated to 3", [](const std::string& p) { must(truncate(p.c_str(), 3) == 0, "3"); }, true,
       "" },
@@ -395,7 +395,7 @@ TEST(RealMeterFile, IsCreatedAtItsPathAndOutlivesTheEffect)
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.write({ 0.5f, 0.25f, 0.125f, 0.75f }));
   }
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(stat(kelvorande::METER_FILE_PATH, &st), 0);
   EXPECT_EQ(st.st_size, 16);
   auto ui = std::make_unique<kelvorande::UiState>();

@@ -152,7 +152,7 @@ TEST(MeterFileTampering, TheHostLivesThroughItAndTheFileComesBack)
   EXPECT_EQ(fate, "") << "after " << done << " changes to the file";
   remove_whatever_is_there();
   EXPECT_TRUE(meter_file_comes_to_hold(settled)) << "a fresh file with the host's meters";
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(lstat(PATH.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & (S_IWGRP | S_IWOTH), 0u);

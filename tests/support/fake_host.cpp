@@ -83,7 +83,7 @@ HostedUi::HostedUi(const UiModule& module, WriteRecorder* recorder,
 {
   LV2UI_Widget w = widget != nullptr ? *widget : nullptr; // untouched when instantiation fails
   handle_        = module.descriptor->instantiate(
-           module.descriptor, "urn:kelvorande-lv2:ducker", "/nonexistent/",
+    module.descriptor, "urn:kelvorande-lv2:ducker", "/nonexistent/",
     recorder != nullptr ? WriteRecorder::write : nullptr, recorder, &w, features);
   window_ = static_cast<Window>(reinterpret_cast<uintptr_t>(w));
   if (widget != nullptr) {

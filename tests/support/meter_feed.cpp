@@ -25,7 +25,7 @@ void write_meter_file(const MeterSnapshot& snap)
 
 bool read_meter_file(MeterSnapshot* out, const char* path)
 {
-  struct stat st {};
+  struct stat st{};
   if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
     return false;
   }

@@ -48,19 +48,19 @@ TEST(BarMaths, GainReductionFillFromTheGain)
   };
   const float just_above_floor = std::nextafter(0.0005f, 1.0f); // about 66 dB of reduction
   const Row   rows[]           = {
-                { 1.0f, 0.0 },             // no reduction
-                { 2.0f, 0.0 },             // a negative reduction draws nothing
-                { 0.5f, 6.0206 / 48.0 },   // fill about 89.56 long
-                { 0.1f, 20.0 / 48.0 },     // fill 297.5 long
-                { 0.98f, 0.17548 / 48.0 }, // just above the 0.096 dB sliver
-                { 0.99f, 0.0 },            // 0.087 dB: a sliver, not drawn
-                { 0.001f, 1.0 },           // 60 dB: the whole track
-                { just_above_floor, 1.0 },
-                { 0.0005f, 0.0 }, // at the floor: recorded as no reduction
-                { 0.0f, 0.0 },
-                { -1.0f, 0.0 },
-                { INF, 0.0 },
-                { NaN, 0.0 },
+    { 1.0f, 0.0 },             // no reduction
+    { 2.0f, 0.0 },             // a negative reduction draws nothing
+    { 0.5f, 6.0206 / 48.0 },   // fill about 89.56 long
+    { 0.1f, 20.0 / 48.0 },     // fill 297.5 long
+    { 0.98f, 0.17548 / 48.0 }, // just above the 0.096 dB sliver
+    { 0.99f, 0.0 },            // 0.087 dB: a sliver, not drawn
+    { 0.001f, 1.0 },           // 60 dB: the whole track
+    { just_above_floor, 1.0 },
+    { 0.0005f, 0.0 }, // at the floor: recorded as no reduction
+    { 0.0f, 0.0 },
+    { -1.0f, 0.0 },
+    { INF, 0.0 },
+    { NaN, 0.0 },
   };
   for (const Row& row : rows) {
     EXPECT_NEAR(gr_fill_fraction(row.gain), row.fraction, 2e-6) << row.gain;

@@ -251,9 +251,9 @@ TEST(ControlsRender, LevelBarsFillFromTheLeftInTheirOwnColours)
                        { 0.002f, 0.0 }, { 0.0f, 0.0 },   { -0.1f, 0.0 },  { NaN, 0.0 } };
   struct Bar {
     const char* name;
-    float UiInstance::*field;
-    double             y;
-    Rgb                colour;
+    float UiInstance::* field;
+    double              y;
+    Rgb                 colour;
   };
   // OUT shows the source trace's colour, not the out trace's.
   const Bar bars[] = { { "KEY", &UiInstance::key_level, KEY_BAR_Y, COL_KEY },

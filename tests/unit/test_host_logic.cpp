@@ -166,7 +166,7 @@ TEST(FrameKey, ChangesWithEverythingTheFrameShows)
     EXPECT_FALSE(same_frame(before, k)) << "port " << port;
   }
   // The bars show the meter step's values, not the meter ports' latest events.
-  for (float UiState::*bar : { &UiState::key_level, &UiState::out_level, &UiState::gain }) {
+  for (float UiState::* bar : { &UiState::key_level, &UiState::out_level, &UiState::gain }) {
     auto ui = std::make_unique<UiState>(*base);
     (*ui).*bar += 0.125f;
     FrameKey k{};

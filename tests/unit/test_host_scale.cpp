@@ -77,7 +77,7 @@ TEST(ScaleChoice, VariableThenHostFactorThenDefaultFittedToTheScreen)
   };
   const Size normal = { 1800, 920 }, small = { 1297, 663 };
   const Row  rows[] = {
-     // Variable unset: the host's factor times 2, else 2; never beyond 95 % x 90 % of the screen.
+    // Variable unset: the host's factor times 2, else 2; never beyond 95 % x 90 % of the screen.
     { nullptr, Option::absent, 0, { normal, normal, small } },
     { nullptr, Option::as_float, 1.0f, { normal, normal, small } },
     { nullptr, Option::as_float, 2.0f, { { 1824, 932 }, { 3600, 1840 }, small } },

@@ -240,14 +240,14 @@ TEST(MeterStep, ReadsOnlyAWholeSnapshotFromARegularFile)
 {
   const std::vector<float> values  = { 0.5f, 0.25f, 0.1f, 0.75f, 99.0f };
   const FileCase           cases[] = {
-              { "missing", Shape::Missing, {}, 0, false },
-              { "empty", Shape::Bytes, values, 0, false },
-              { "15 bytes", Shape::Bytes, values, 15, false },
-              { "16 bytes", Shape::Bytes, values, 16, true },
-              { "20 bytes", Shape::Bytes, values, 20, true },
-              { "fifo with a snapshot in it", Shape::Fifo, values, 16, false },
-              { "device", Shape::Device, {}, 0, false },
-              { "directory", Shape::Directory, {}, 0, false },
+    { "missing", Shape::Missing, {}, 0, false },
+    { "empty", Shape::Bytes, values, 0, false },
+    { "15 bytes", Shape::Bytes, values, 15, false },
+    { "16 bytes", Shape::Bytes, values, 16, true },
+    { "20 bytes", Shape::Bytes, values, 20, true },
+    { "fifo with a snapshot in it", Shape::Fifo, values, 16, false },
+    { "device", Shape::Device, {}, 0, false },
+    { "directory", Shape::Directory, {}, 0, false },
   };
   for (const FileCase& c : cases) {
     SCOPED_TRACE(c.name);

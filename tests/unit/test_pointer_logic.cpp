@@ -146,7 +146,7 @@ TEST_F(Pointer, HitTestsInTheirOrderWithInclusiveBounds)
   const HitTarget knob = HitTarget::knob, none = HitTarget::none, button = HitTarget::keypass;
   const HitTarget amt = HitTarget::amount_line, thr = HitTarget::threshold_line;
   const Row       rows[] = {
-          // Radius 23 around each centre hits, 23.5 misses.
+    // Radius 23 around each centre hits, 23.5 misses.
     { -24, 15, 802, 62, knob, 0 },
     { -24, 15, 825, 62, knob, 0 },
     { -24, 15, 825.5, 62, none, -1 },

@@ -240,12 +240,12 @@ TEST(ReadoutsRender, TheSameFrameKeyShowsTheSameReadouts)
   const State states[] = {
     { "base", [](UiInstance&) {} },
     { "threshold", [](UiInstance& ui) { ui.threshold_db        = -30.0f; } },
-    { "amount", [](UiInstance& ui) { ui.amount_db= 20.5f; } },
-    { "attack", [](UiInstance& ui) { ui.attack_ms= 12.0f; } },
-    { "release", [](UiInstance& ui) { ui.release_ms= 1500.0f; } },
-    { "gain", [](UiInstance& ui) { ui.gain= 0.25f; } },
-    { "Attack dragged", [](UiInstance& ui) { ui.drag_mode= DRAG_KNOB0 + 2; } },
-    { "amount line dragged", [](UiInstance& ui) { ui.drag_mode= DRAG_AMOUNT; } },
+    { "amount", [](UiInstance& ui) { ui.amount_db = 20.5f; } },
+    { "attack", [](UiInstance& ui) { ui.attack_ms = 12.0f; } },
+    { "release", [](UiInstance& ui) { ui.release_ms = 1500.0f; } },
+    { "gain", [](UiInstance& ui) { ui.gain = 0.25f; } },
+    { "Attack dragged", [](UiInstance& ui) { ui.drag_mode = DRAG_KNOB0 + 2; } },
+    { "amount line dragged", [](UiInstance& ui) { ui.drag_mode = DRAG_AMOUNT; } },
     { "still on a deeper reduction", [](UiInstance& ui) { fill_still_history(ui, 9.0f); } },
     { "a deep reduction gone from the span",
       [](UiInstance& ui) {

@@ -57,7 +57,7 @@ struct Lifecycle : UiDisplayTest {
     xcb_connection_t*         c   = XGetXCBConnection(dpy);
     xcb_generic_error_t*      err = nullptr;
     xcb_get_geometry_reply_t* r   = xcb_get_geometry_reply(
-        c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(w)) /* X ids fit 32 bits */, &err);
+      c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(w)) /* X ids fit 32 bits */, &err);
     const bool ok = r != nullptr;
     free(r);
     free(err);

@@ -34,8 +34,7 @@ TEST_F(MeterPixels, WindowShowsTheTracesWhereTheImageHasThem)
     auto& inst = *static_cast<UiInstance*>(ui.handle());
     ASSERT_EQ(inst.scale, 2.0);
 
-    ASSERT_TRUE(idle_until(
-      ui, [&] { return history_samples(inst) >= 60; }, 2000));
+    ASSERT_TRUE(idle_until(ui, [&] { return history_samples(inst) >= 60; }, 2000));
 
     // Held while reading, so no cycle draws in between; the sync puts the last frame on screen.
     pthread_mutex_lock(&inst.lock);

@@ -148,11 +148,7 @@ TEST_F(UnseenFrames, StillFramesAreSkippedYetTheWindowShowsEveryChange)
       },
       true },
     { "Expose", [&] { XClearArea(dpy, win, 0, 0, 0, 0, True); }, true },
-    { "meter change",
-      [&] {
-        write_meter_file({ 0.7f, 0.3f, 0.25f, 0.2f });
-      },
-      false },
+    { "meter change", [&] { write_meter_file({ 0.7f, 0.3f, 0.25f, 0.2f }); }, false },
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
