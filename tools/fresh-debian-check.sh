@@ -126,7 +126,7 @@ git clone --quiet --no-hardlinks "$repo" "$root$src"
 git -C "$root$src" checkout --quiet --detach "$commit"
 
 # The README's commands, found by what they run: its two shell blocks (the preview's set-up, the
-# tests'), and the one that makes and installs the .deb (a block of its own, or inline).
+# tests'), and the one that makes and installs the .deb (inline: tools/install.sh deb).
 readme=$root$src/README.md
 readme_block() {
   awk -v want="$1" 'BEGIN { RS = "`" }
@@ -138,8 +138,7 @@ readme_inline() {
 }
 preview_cmd=$(readme_block kelvorande-preview)
 test_cmd=$(readme_block tools/test.sh)
-deb_cmd=$(readme_block "cpack -G DEB")
-[ -n "$deb_cmd" ] || deb_cmd=$(readme_inline "cpack -G DEB")
+deb_cmd=$(readme_inline "tools/install.sh deb")
 for c in preview_cmd test_cmd deb_cmd; do
   eval "[ -n \"\$$c\" ]" || { echo "FAIL: the README has no $c"; exit 1; }
 done

@@ -76,7 +76,7 @@ std::optional<std::vector<PixelBox>> find_pictures(Display* dpy, Window win,
       }
       const int bw = box.x1 - box.x0 + 1;
       const int bh = box.y1 - box.y0 + 1;
-      if (bw >= min_width && bh >= MIN_HEIGHT && 3 * bh <= bw + 3 &&
+      if (bw >= min_width && bh >= MIN_HEIGHT && 2 * bh <= bw + 2 &&
           static_cast<double>(pixels) >= MIN_COVER * bw * bh) {
         found.push_back(box);
       }

@@ -19,7 +19,7 @@ struct PixelBox {
 // The boxes, left to right, of every region of the window drawn in the colours (each pixel
 // within tolerance of one of them; pixels up to two apart count as one region, so a row of
 // blended pixels between two colours does not split it) that is at least min_width wide and 8
-// pixels tall, at most a third as tall as it is wide, and covered by the colours almost wholly.
+// pixels tall, at most half as tall as it is wide, and covered by the colours almost wholly.
 // None when the window cannot be read.
 std::optional<std::vector<PixelBox>> find_pictures(Display* dpy, Window win,
                                                    const std::vector<Rgb8>& colours, int tolerance,
