@@ -247,9 +247,15 @@ cat "$logs/preview-closer.log"
 grep -q "window closed" "$logs/preview.log" ||
   { echo "FAIL: the preview did not end by its window's close"; failed="$failed preview-close"; }
 run_step tests "$test_cmd"
-# apt asks before it installs more than it was asked to; the user says yes. A block of one step a
-# line stops at the first that fails, as a user who reads its output would.
-run_step deb "yes | { set -e; $deb_cmd; }"
+# apt asks before it installs more than it was asked to; the user says yes.
+run_step deb "yes | { $deb_cmd; }"
+# The package put the bundle where every host looks: lilv lists the effect with no path of ours.
+if in_root lv2ls 2>/dev/null | grep -qx urn:kelvorande-lv2:ducker; then
+  echo "lv2ls lists the installed effect"
+else
+  echo "FAIL: lv2ls does not list urn:kelvorande-lv2:ducker after the .deb command"
+  failed="$failed deb-lv2ls"
+fi
 
 if [ -n "$failed" ]; then
   echo "FAILED:$failed"
