@@ -14,7 +14,6 @@ namespace {
 // at 20 pixels of height: depth = ln(1 + gr / knee) / ln(1 + 48 / knee), which puts 6 dB at 36 %
 // of the height, 15 dB at 61 % and the deepest reduction, 48 dB, at the bottom edge.
 constexpr double GR_KNEE_DB = 4.0;
-constexpr double GR_FULL_DB = AMOUNT_DB.max;
 // Less than this stays off the picture (a tenth of a pixel at 100 pixels of height), so a
 // release's tail ends.
 constexpr double GR_FLOOR_DB = 0.01;
@@ -49,17 +48,17 @@ double reduction_db(float gain) noexcept
   if (!(gain < 1.0f)) {
     return 0.0;
   }
-  return gain > 0.0f ? -20.0 * std::log10(static_cast<double>(gain)) : GR_FULL_DB;
+  return gain > 0.0f ? -20.0 * std::log10(static_cast<double>(gain)) : GR_MAX;
 }
 
 // The reduction's depth in pixels from the top edge.
 double depth_px(float gain, int height) noexcept
 {
-  const double gr = std::min(reduction_db(gain), GR_FULL_DB);
+  const double gr = std::min(reduction_db(gain), GR_MAX);
   if (gr < GR_FLOOR_DB) {
     return 0.0;
   }
-  return height * std::log1p(gr / GR_KNEE_DB) / std::log1p(GR_FULL_DB / GR_KNEE_DB);
+  return height * std::log1p(gr / GR_KNEE_DB) / std::log1p(GR_MAX / GR_KNEE_DB);
 }
 
 // The key trace's row from the top edge, or -1 for no trace. Whole rows: a one-pixel line split

@@ -40,6 +40,10 @@ constexpr const Parameter& parameter(uint32_t port) noexcept
   return PARAMETERS[port - PORT_THRESHOLD];
 }
 
+// The deepest gain reduction in dB: the Amount's top, which the effect never exceeds, and so the
+// bottom of every gain-reduction scale the effect and the UI draw.
+inline constexpr double GR_MAX = parameter(PORT_AMOUNT).max;
+
 static_assert([] {
   for (uint32_t p = PORT_THRESHOLD; p < PORT_COUNT; ++p) {
     if (parameter(p).port != p) {

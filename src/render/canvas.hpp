@@ -26,8 +26,6 @@ inline constexpr double PLOT_RIGHT  = PLOT_X + PLOT_W; // 760
 inline constexpr double PLOT_BOTTOM = PLOT_Y + PLOT_H; // 352
 
 inline constexpr double DB_MIN = -72.0; // bottom of the level axis
-// Top of the gain-reduction axis and the GR bar's full track: the deepest the Amount goes.
-inline constexpr double GR_MAX = parameter(PORT_AMOUNT).max;
 // The gain-reduction scale uses the bottom 40 % of the plot height (134.4 units).
 inline constexpr double GR_SHARE = 0.4;
 inline constexpr double GR_SPAN  = PLOT_H * GR_SHARE;
